@@ -1,0 +1,35 @@
+// Allegro-style drawing calls that draw through OpenGL, and the textures of the datafile.
+// The BITMAP* target of each call is accepted and ignored: everything goes to the current context.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+#include <map>
+
+// Orders registry keys; both datafile indices and bitmap addresses are keys.
+struct bmpHashStruct {
+    bool operator()(uintptr_t a, uintptr_t b) const;
+};
+using TextureRegistry = std::map<uintptr_t, unsigned, bmpHashStruct>;
+extern TextureRegistry texture; // key -> OpenGL texture name
+
+// Rebuilds the registry from data's bitmaps. Called by setup_screen after every display change.
+void install_textures();
+
+void gl_setcolor(int color);
+void gl_rectfill(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);
+void gl_rect(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);
+void gl_polygon(BITMAP* bmp, int vertices, int* points, int color);
+
+void gl_draw_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y);
+void gl_draw_sprite_ex(int index, int x, int y);
+void gl_draw_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
+void gl_draw_sprite_h_flip_ex(int index, int x, int y);
+void gl_draw_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
+
+// Angles: fixed 16.16 with 256.0 per turn, or radians for the _ex calls. (cx, cy) is the pivot.
+void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
+void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
+void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
+void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle);
+void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle);

@@ -1,0 +1,31 @@
+// TrueType fonts through FreeType, converted for AllegroGL, and the game's text calls.
+#pragma once
+
+#include <allegro.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+extern FT_Library ft;
+extern int force_mono;
+
+// Once at start: FreeType up, and load_font learns ".ttf".
+void install_fudgefont();
+// The ".ttf" loader for register_font_file_type; param points to the pixel size (int).
+// Returns null when FreeType cannot open the file or set the size.
+FONT* load_ft_font(const char* filename, RGB* pal, void* param);
+void fudgefont_force_mono(int on);
+void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2);
+
+// Loads a font at a pixel size and converts it for AllegroGL; null when it cannot be loaded.
+FONT* my_load_font(const char* filename, int size);
+
+void my_color(int r, int g, int b); // colour of all text written afterwards
+// centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws nothing.
+int my_print(FONT* f, int x, int y, int centre, const char* format, ...);
+int my_print_right(FONT* f, int x, int y, const char* format, ...);
+int my_textout_ex(BITMAP* bmp, FONT* f, const char* text, int x, int y, int color, int bg);
+int my_textout_centre_ex(BITMAP* bmp, FONT* f, const char* text, int x, int y, int color, int bg);
+
+// Text in Allegro's built-in 8-pixel font on the OpenGL screen, in the current OpenGL colour.
+void builtin_print(int x, int y, const char* text);
+void builtin_print_right(int x, int y, const char* text);

@@ -1,0 +1,4 @@
+// SKELETON
+#include "screens/EndOfLevel.h"
+bool EndOfLevel::Update(float) { return false; }
+void EndOfLevel::Draw(BITMAP*) {}

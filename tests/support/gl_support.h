@@ -1,0 +1,19 @@
+// Drawing-test helpers: the game's 2-D OpenGL state, and reading pixels back top-down.
+#pragma once
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <cstdint>
+#include <vector>
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// Clears to black and restores the state setup_screen leaves behind (2-D projection, blending).
+void gl_test_reset();
+// The pixel at screen (x, y), y counted from the top, as last drawn (reads the back buffer).
+Rgb gl_test_pixel(int x, int y);
+// The whole screen, top row first.
+std::vector<Rgb> gl_test_screen();

@@ -1,0 +1,40 @@
+// The level being played: terrain columns 4 px wide, the scenery index and the food.
+#pragma once
+
+#include <allegro.h>
+#include <list>
+#include <vector>
+
+class QuadMap;
+class Apple;
+
+constexpr int COLUMN_WIDTH = 4; // px per terrain column
+
+enum GroundKind { GROUND_GRASS = 0, GROUND_ICE = 1, GROUND_HAY = 2, GROUND_WOOD = 3 };
+
+class Level {
+  public:
+    std::vector<int> heights; // world y of the surface, one per column
+    std::vector<int> kinds;   // ground kind, one per column
+    QuadMap* scenery = nullptr; // owned root; owns its objects through the level
+    std::list<Apple*> apples;   // owned
+
+    Level();
+    ~Level();
+
+    // Replaces the level with the file's content. A file that cannot be opened, or whose
+    // counts do not fit its size, is reported and leaves the level exactly as it was.
+    // Returns true when the level was replaced.
+    bool Load(const char* path);
+    void Save(const char* path);
+    void Plot(int x, int y, int kind);
+    void AddBgItem(int x, int y, int picture);
+
+    void Draw(BITMAP* bmp, int camX, int camY);
+
+    void SpawnItem(int kind, int x, int y);
+    void AddApple(int x, int y, int kind);
+    void UpdateApples(float dt);
+};
+
+extern Level* level;

@@ -1,5 +1,82 @@
-// SKELETON
 #include "world/Apple.h"
-Apple::Apple(int x_, int y_, int k) : x(x_), y(y_), kind(k) {}
-bool Apple::Update(float) { return false; }
-void Apple::Draw(BITMAP*, int, int) {}
+
+#include <cmath>
+#include <cstdlib>
+
+#include "characters/Player.h"
+#include "render/GlCompat.h"
+#include "shell/Display.h"
+
+constexpr float HOMING_PULL = 2500;      // px/s^2 at full strength
+constexpr float HOMING_RANGE_SQ = 16384; // (128 px)^2: a lying item starts homing
+constexpr float EAT_RANGE_SQ = 1024;     // (32 px)^2: the pig eats the item
+constexpr float THROWN_GRAVITY = 1250;   // px/s^2
+constexpr float HOMING_SPEED_MAX = 1000; // px/s on each axis
+constexpr int FIRST_PICTURE = 4;         // datafile index of the apple picture
+constexpr int FIRST_SOUND = 23;          // datafile index of the apple crunch
+
+Apple::Apple(int x_, int y_, int kind_) : x(float(x_)), y(float(y_)), kind(kind_) {}
+
+// Pulls v towards the pig; pulling against the current motion takes a double step.
+static float steer(float v, bool pigIsBelow, float f) {
+    if (!pigIsBelow) {
+        v -= v < 0 ? f : 2 * f;
+        if (v < -HOMING_SPEED_MAX)
+            v = -HOMING_SPEED_MAX;
+    } else {
+        v += v > 0 ? f : 2 * f;
+        if (v > HOMING_SPEED_MAX)
+            v = HOMING_SPEED_MAX;
+    }
+    return v;
+}
+
+static void play_pickup_sound(int kind) {
+    if (!data)
+        return;
+    play_sample(static_cast<SAMPLE*>(data[FIRST_SOUND + kind].dat), 255, 127,
+                800 + rand() % 401, 0);
+}
+
+bool Apple::Update(float dt) {
+    float f = HOMING_PULL * dt;
+    const float dx = player.x - x;
+    const float dy = player.y - y - 32;
+    const float d = dx * dx + dy * dy;
+    if (collectable) {
+        if (d < HOMING_RANGE_SQ) {
+            moving = true;
+            homing = true;
+            f *= d / HOMING_RANGE_SQ;
+        }
+        if (d < EAT_RANGE_SQ) {
+            player.GainItem(kind);
+            play_pickup_sound(kind);
+            return true;
+        }
+    } else {
+        vy += THROWN_GRAVITY * dt;
+    }
+    if (!moving)
+        return false;
+    if (homing) {
+        vx = steer(vx, x <= player.x, f);
+        vy = steer(vy, y <= player.y, f);
+    } else if (std::fabs(x - player.x) > 3 * SCREEN_W || std::fabs(y - player.y) > 3 * SCREEN_H) {
+        return true;
+    }
+    const float stepX = vx * dt, stepY = vy * dt;
+    if (std::isfinite(stepX))
+        x += stepX;
+    if (std::isfinite(stepY))
+        y += stepY;
+    return false;
+}
+
+void Apple::Draw(BITMAP*, int camX, int camY) {
+    if (!data)
+        return;
+    const BITMAP* pic = static_cast<BITMAP*>(data[FIRST_PICTURE + kind].dat);
+    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(x) - camX - pic->w / 2,
+                      int(y) - camY - pic->h / 2);
+}

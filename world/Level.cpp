@@ -1,12 +1,301 @@
-// SKELETON
 #include "world/Level.h"
-Level::Level() {}
-Level::~Level() {}
-bool Level::Load(const char*) { return false; }
-void Level::Save(const char*) {}
-void Level::Plot(int, int, int) {}
-void Level::AddBgItem(int, int, int) {}
-void Level::Draw(BITMAP*, int, int) {}
-void Level::SpawnItem(int, int, int) {}
-void Level::AddApple(int, int, int) {}
-void Level::UpdateApples(float) {}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "render/GlCompat.h"
+#include "world/Apple.h"
+#include "world/BinaryIO.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+constexpr int SCENERY_EXTENT = 100000; // px: the scenery index covers 0..100000 on both axes
+constexpr int SCENERY_LEAF = 3;        // objects per leaf
+constexpr int HEADER_BYTES = 32;
+constexpr int COLUMN_BYTES = 8;
+constexpr int FOOD_BYTES = 12;
+constexpr int OBJECT_BYTES = 16;
+constexpr int BAND = 128; // px: the soil checkerboard's squares
+
+namespace {
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+} // namespace
+
+// The level owns its scenery objects; the index only points at them.
+static void release_scenery(QuadMap*& root) {
+    if (!root)
+        return;
+    std::list<Object*> all;
+    root->CollectAll(&all);
+    for (Object* o : all)
+        delete o;
+    delete root;
+    root = nullptr;
+}
+
+static void release_food(std::list<Apple*>& apples) {
+    for (Apple* a : apples)
+        delete a;
+    apples.clear();
+}
+
+Level::Level() {
+    heights.reserve(1000);
+    kinds.reserve(1000);
+}
+
+Level::~Level() {
+    release_food(apples);
+    release_scenery(scenery);
+}
+
+void Level::Reset() {
+    heights.clear();
+    kinds.clear();
+    release_food(apples);
+    release_scenery(scenery);
+    scenery = new QuadMap(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+}
+
+// Reads a whole level file into an empty level. Every count is checked against the file's
+// size before anything is allocated, so a damaged file cannot make phantom food or exhaust
+// memory. Returns what is wrong, or an empty string.
+static std::string read_level(Level& lv, FILE* f) {
+    if (fseek(f, 0, SEEK_END) != 0)
+        return "the file cannot be measured";
+    const long size = ftell(f);
+    if (size < 0 || fseek(f, 0, SEEK_SET) != 0)
+        return "the file cannot be measured";
+
+    puts("Reading sizes...");
+    int32_t header[8];
+    if (!le32_read(f, header, 8))
+        return "the header is cut short";
+    const int64_t n = header[0], m = header[1];
+    if (n < 0 || m < 0)
+        return "the header holds a negative count";
+    const int64_t sceneryAt = HEADER_BYTES + COLUMN_BYTES * n + FOOD_BYTES * m;
+    if (sceneryAt + 4 > size)
+        return std::to_string(n) + " columns and " + std::to_string(m) +
+               " food items do not fit in " + std::to_string(size) + " bytes";
+
+    if (fseek(f, long(sceneryAt), SEEK_SET) != 0)
+        return "the scenery section cannot be reached";
+    int32_t k;
+    if (!le32_read(f, &k, 1))
+        return "the scenery count is cut short";
+    if (k < 0)
+        return "the scenery count is negative";
+    if (sceneryAt + 4 + int64_t(OBJECT_BYTES) * k > size)
+        return std::to_string(k) + " scenery objects do not fit in the file";
+    if (fseek(f, HEADER_BYTES, SEEK_SET) != 0)
+        return "the columns cannot be reached";
+
+    lv.Reset();
+    lv.heights.resize(size_t(n));
+    lv.kinds.resize(size_t(n));
+    printf("Reading %d height blocks.\n", int(n));
+    for (int64_t i = 0; i < n; i++) {
+        int32_t rec[2];
+        if (!le32_read(f, rec, 2))
+            return "a column record is cut short";
+        lv.heights[size_t(i)] = rec[0];
+        lv.kinds[size_t(i)] = rec[1];
+    }
+    printf("Reading %d apples.\n", int(m));
+    for (int64_t i = 0; i < m; i++) {
+        int32_t rec[3];
+        if (!le32_read(f, rec, 3))
+            return "a food record is cut short";
+        // The kind picks a picture, a sound and a score: anything else would read past them.
+        if (rec[2] < FOOD_APPLE || rec[2] > FOOD_CARROT)
+            return "food item " + std::to_string(i) + " has the unknown kind " +
+                   std::to_string(rec[2]);
+        lv.AddApple(rec[0], rec[1], rec[2]);
+    }
+    lv.scenery->Deserialize(f);
+    return "";
+}
+
+bool Level::Load(const char* path) {
+    printf("Opening level file %s\n", path);
+    File f(fopen(path, "rb"));
+    if (!f) {
+        allegro_message("Error reading %s", path);
+        return false;
+    }
+    Level fresh;
+    const std::string problem = read_level(fresh, f.get());
+    if (!problem.empty()) {
+        printf("Error reading %s: %s\n", path, problem.c_str());
+        allegro_message("Error reading %s: %s", path, problem.c_str());
+        return false;
+    }
+    puts("Clearing any current data for the level.");
+    heights.swap(fresh.heights);
+    kinds.swap(fresh.kinds);
+    apples.swap(fresh.apples);
+    std::swap(scenery, fresh.scenery);
+    return true;
+}
+
+bool Level::Save(const char* path) {
+    File f(fopen(path, "wb"));
+    if (!f) {
+        allegro_message("Error writing to %s", path);
+        return false;
+    }
+    bool ok = true;
+    const int32_t header[8] = {int32_t(heights.size()), int32_t(apples.size()), 0, 0, 0, 0, 0, 0};
+    ok = le32_write(f.get(), header, 8) && ok;
+    for (size_t i = 0; i < heights.size(); i++) {
+        const int32_t rec[2] = {heights[i], kinds[i]};
+        ok = le32_write(f.get(), rec, 2) && ok;
+    }
+    for (const Apple* a : apples) {
+        const int32_t rec[3] = {int32_t(a->x), int32_t(a->y), a->kind};
+        ok = le32_write(f.get(), rec, 3) && ok;
+    }
+    if (scenery) {
+        scenery->Serialize(f.get());
+    } else {
+        const int32_t none = 0;
+        ok = le32_write(f.get(), &none, 1) && ok;
+    }
+    ok = !ferror(f.get()) && ok;
+    ok = fclose(f.release()) == 0 && ok;
+    if (!ok) {
+        allegro_message("Error writing to %s", path);
+        return false;
+    }
+    printf("Map saved to %s\n", path);
+    return true;
+}
+
+void Level::Plot(int x, int y, int kind) {
+    if (x < 0 || y < 0)
+        return;
+    const size_t i = size_t(x / COLUMN_WIDTH);
+    if (i >= heights.size()) {
+        heights.resize(i + 1, 0);
+        kinds.resize(i + 1, 0);
+    }
+    heights[i] = y;
+    kinds[i] = kind;
+}
+
+void Level::AddBgItem(int x, int y, int picture) {
+    if (!scenery)
+        return;
+    Object* obj = new Object(x, y, 0, picture);
+    if (!scenery->TryInsert(obj, true))
+        delete obj;
+}
+
+// Made once, with the colour depth in force at the first frame.
+static bool first = true;
+static int grass_col[2], ice_col[3], hay_col[2], wood_col[2], ground_col[2];
+
+static void make_terrain_colours() {
+    grass_col[0] = makecol(0, 186, 22);
+    grass_col[1] = makecol(23, 159, 12);
+    ice_col[0] = makecol(57, 165, 181);
+    ice_col[1] = makecol(43, 147, 224);
+    ice_col[2] = makecol(132, 233, 248);
+    hay_col[0] = makecol(222, 215, 10);
+    hay_col[1] = makecol(229, 161, 42);
+    wood_col[0] = makecol(116, 86, 34);
+    wood_col[1] = makecol(162, 118, 67);
+    ground_col[0] = makecol(159, 85, 12);
+    ground_col[1] = makecol(181, 117, 55);
+}
+
+// Unknown ground kinds are drawn like grass.
+static int strip_colour(int kind, int parity) {
+    switch (kind) {
+    case GROUND_ICE:
+        return ice_col[parity];
+    case GROUND_HAY:
+        return hay_col[parity];
+    case GROUND_WOOD:
+        return wood_col[parity];
+    default:
+        return grass_col[parity];
+    }
+}
+
+static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, int camY) {
+    const int X = COLUMN_WIDTH * i - camX;
+    const int Y0 = h0 - camY, Y1 = h1 - camY;
+    int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
+    gl_polygon(bmp, 5, strip, strip_colour(kind, i % 2));
+
+    // T: screen y of the first band boundary below the point 32 px under the surface.
+    const int64_t T = int64_t(Y0) + 160 - ((int64_t(h0) + 32) % BAND);
+    const int c = (i / 32) % 2;
+    const int64_t bodyBand = (T + camY) / BAND - 1;
+    int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, int(T), X, int(T)};
+    gl_polygon(bmp, 4, body, kind == GROUND_ICE ? ice_col[2] : ground_col[(bodyBand + c) & 1]);
+
+    int64_t y = T, b = (T + camY) / BAND;
+    if (y < -2 * BAND) {
+        // Bands wholly above the screen draw nothing; skip them so a column far above the
+        // view costs nothing, keeping the shade of the first visible band.
+        const int64_t skip = (-y) / BAND - 1;
+        y += skip * BAND;
+        b += skip;
+    }
+    for (; y < SCREEN_H; y += BAND, b++)
+        gl_rectfill(bmp, X, int(y), X + 4, int(y + BAND), ground_col[(b + c) & 1]);
+}
+
+void Level::Draw(BITMAP* bmp, int camX, int camY) {
+    if (scenery) {
+        std::list<Object*> inView;
+        scenery->GetObjects(&inView, camX, camY, camX + SCREEN_W, camY + SCREEN_H);
+        for (Object* o : inView)
+            o->Draw(bmp, camX, camY);
+    }
+    if (first) {
+        make_terrain_colours();
+        first = false;
+    }
+    const int n = int(heights.size());
+    const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
+    const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);
+    for (int i = start; i < last; i++)
+        draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY);
+    for (Apple* a : apples)
+        a->Draw(bmp, camX, camY);
+}
+
+void Level::SpawnItem(int kind, int x, int y) {
+    Apple* a = new Apple(x, y, kind);
+    a->moving = true;
+    a->collectable = false;
+    const double speed = (rand() % 1000) * 0.25 + 500;
+    const double angle = ((rand() % 360) / 5.0 + 235) / 180 * M_PI;
+    a->vx = float(std::cos(angle) * speed);
+    a->vy = float(std::sin(angle) * speed);
+    apples.push_back(a);
+}
+
+void Level::AddApple(int x, int y, int kind) { apples.push_back(new Apple(x, y, kind)); }
+
+void Level::UpdateApples(float dt) {
+    for (auto it = apples.begin(); it != apples.end();) {
+        if ((*it)->Update(dt)) {
+            delete *it;
+            it = apples.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

@@ -26,7 +26,11 @@ class Level {
     // counts do not fit its size, is reported and leaves the level exactly as it was.
     // Returns true when the level was replaced.
     bool Load(const char* path);
-    void Save(const char* path);
+    // Writes the level file; false (after a message box) when it could not be written whole.
+    bool Save(const char* path);
+    // Empties the level and gives it a fresh scenery root: a blank level to build with Plot,
+    // AddApple and AddBgItem.
+    void Reset();
     void Plot(int x, int y, int kind);
     void AddBgItem(int x, int y, int picture);
 

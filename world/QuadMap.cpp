@@ -1,16 +1,163 @@
-// SKELETON
 #include "world/QuadMap.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "world/BinaryIO.h"
 #include "world/Object.h"
-QuadMap::QuadMap(int r, int b, int l, int t, int c) : top(t), right(r), bottom(b), left(l), width(r - l), height(b - t), capacity(c) {}
-QuadMap::~QuadMap() { delete lowChild; delete highChild; }
-void QuadMap::SetBounds(int, int, int, int) {}
-void QuadMap::Insert(Object*, bool) {}
-void QuadMap::Divide() {}
-void QuadMap::GetObjects(std::list<Object*>*, int, int, int, int) {}
-bool QuadMap::Remove(Object*) { return false; }
-void QuadMap::Clear() {}
-void QuadMap::Serialize(FILE*) {}
-void QuadMap::Deserialize(FILE*) {}
-bool ListContains(std::list<Object*>*, Object*) { return false; }
-void ListConcatenate(std::list<Object*>*, std::list<Object*>*) {}
-void ListTrim(std::list<Object*>*, int, int, int, int) {}
+
+QuadMap::QuadMap(int right_, int bottom_, int left_, int top_, int capacity_)
+    : capacity(capacity_ < 1 ? 1 : capacity_) {
+    SetBounds(left_, top_, right_, bottom_);
+}
+
+QuadMap::~QuadMap() {
+    delete lowChild;
+    delete highChild;
+}
+
+void QuadMap::SetBounds(int left_, int top_, int right_, int bottom_) {
+    left = left_;
+    top = top_;
+    right = right_;
+    bottom = bottom_;
+    width = right - left;
+    height = bottom - top;
+}
+
+// The dividing line runs across the longer side; a square divides along y.
+static bool splits_vertically(const QuadMap* q) { return q->width > q->height; }
+
+static int dividing_line(const QuadMap* q) {
+    return splits_vertically(q) ? q->left + q->width / 2 : q->top + q->height / 2;
+}
+
+static bool on_high_side(const QuadMap* q, const Object* obj) {
+    int coord = splits_vertically(q) ? obj->x : obj->y;
+    return coord > dividing_line(q);
+}
+
+void QuadMap::Insert(Object* obj, bool checkSpot) { TryInsert(obj, checkSpot); }
+
+bool QuadMap::TryInsert(Object* obj, bool checkSpot) {
+    const int x = obj->x, y = obj->y;
+    if (checkSpot) {
+        std::list<Object*> near;
+        GetObjects(&near, x - 2, y - 2, x + 2, y + 2);
+        for (Object* o : near) {
+            if (x - 2 < o->x && o->x < x + 2 && y - 2 < o->y && o->y < y + 2) {
+                puts("ERROR: Cannot insert object, there's already one in this spot.");
+                return false;
+            }
+        }
+    }
+    if (x < left || y < top || x > right || y > bottom) {
+        puts("Error: tried to insert object into a quadmap with insufficient bounds:");
+        printf("(%d, %d) -> (%d, %d)-(%d, %d)\n", x, y, left, top, right, bottom);
+        return false;
+    }
+    if (!lowChild) {
+        if (int(objects.size()) < capacity) {
+            objects.push_back(obj);
+            return true;
+        }
+        Divide();
+    }
+    if (on_high_side(this, obj))
+        return highChild->TryInsert(obj, true);
+    return lowChild->TryInsert(obj, false);
+}
+
+void QuadMap::Divide() {
+    const int mid = dividing_line(this);
+    if (splits_vertically(this)) {
+        lowChild = new QuadMap(mid, bottom, left, top, capacity);
+        highChild = new QuadMap(right, bottom, mid, top, capacity);
+    } else {
+        lowChild = new QuadMap(right, mid, left, top, capacity);
+        highChild = new QuadMap(right, bottom, left, mid, capacity);
+    }
+    for (Object* o : objects)
+        (on_high_side(this, o) ? highChild : lowChild)->Insert(o, true);
+    objects.clear();
+}
+
+void QuadMap::GetObjects(std::list<Object*>* out, int x1, int y1, int x2, int y2) {
+    if (!lowChild) {
+        ListConcatenate(&objects, out);
+        return;
+    }
+    const int mid = dividing_line(this);
+    if (splits_vertically(this)) {
+        if (x2 > mid)
+            highChild->GetObjects(out, mid, y1, x2, y2);
+        if (mid > x1)
+            lowChild->GetObjects(out, x1, y1, mid, y2);
+    } else {
+        if (y2 > mid)
+            highChild->GetObjects(out, x1, mid, x2, y2);
+        if (mid > y1)
+            lowChild->GetObjects(out, x1, y1, x2, mid);
+    }
+}
+
+bool QuadMap::Remove(Object* obj) {
+    if (!obj)
+        return false;
+    if (lowChild)
+        return (on_high_side(this, obj) ? highChild : lowChild)->Remove(obj);
+    objects.remove(obj);
+    return true;
+}
+
+void QuadMap::Clear() {
+    if (!lowChild) {
+        objects.clear();
+        return;
+    }
+    lowChild->Clear();
+    highChild->Clear();
+}
+
+void QuadMap::CollectAll(std::list<Object*>* out) const {
+    if (!lowChild) {
+        out->insert(out->end(), objects.begin(), objects.end());
+        return;
+    }
+    highChild->CollectAll(out);
+    lowChild->CollectAll(out);
+}
+
+void QuadMap::Serialize(FILE* file) {
+    std::list<Object*> all;
+    GetObjects(&all, left, top, right, bottom);
+    const int32_t count = int32_t(all.size());
+    le32_write(file, &count, 1);
+    for (Object* o : all)
+        o->Serialize(file);
+}
+
+void QuadMap::Deserialize(FILE* file) {
+    int32_t count;
+    if (!le32_read(file, &count, 1))
+        return;
+    for (int32_t n = 0; n < count; n++) {
+        // A record cut short by the end of the file is dropped rather than indexed half-read.
+        int32_t rec[4];
+        if (!le32_read(file, rec, 4))
+            return;
+        Object* obj = new Object(rec[0], rec[1], rec[3], rec[2]);
+        if (!TryInsert(obj, true))
+            delete obj;
+    }
+}
+
+bool ListContains(std::list<Object*>* list, Object* obj) {
+    return std::find(list->begin(), list->end(), obj) != list->end();
+}
+
+void ListConcatenate(std::list<Object*>* src, std::list<Object*>* dst) {
+    dst->insert(dst->end(), src->begin(), src->end());
+}
+
+void ListTrim(std::list<Object*>*, int, int, int, int) { puts("THIS FUNCTION DOES NOT WORK!"); }

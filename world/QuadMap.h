@@ -31,11 +31,15 @@ class QuadMap : public Serializable {
     // Refuses (with a message) an object next to an indexed one or outside the region;
     // a refused object stays its creator's.
     void Insert(Object* obj, bool checkSpot);
+    // Insert that tells whether the object was placed, so its creator can release a refused one.
+    bool TryInsert(Object* obj, bool checkSpot);
     void Divide();
     // Appends the objects of every leaf the rectangle reaches, high side first; not exact.
     void GetObjects(std::list<Object*>* out, int x1, int y1, int x2, int y2);
     bool Remove(Object* obj);
     void Clear();
+    // Every indexed object, walking the leaves directly (high side first); used to release them.
+    void CollectAll(std::list<Object*>* out) const;
 
     void Serialize(FILE* file) override;
     void Deserialize(FILE* file) override;

@@ -1,6 +1,206 @@
-// SKELETON
 #include "screens/Cutscene.h"
-ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {};
-bool Cutscene::Update(float) { return false; }
-void Cutscene::Draw(BITMAP*) {}
-void Cutscene::GameOver() {}
+
+#include <alleggl.h>
+#include <algorithm>
+
+#include "characters/Player.h"
+#include "render/GlCompat.h"
+#include "render/fudgefont.h"
+#include "screens/Game.h"
+#include "screens/Menu.h"
+#include "shell/Display.h"
+
+ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {
+    {
+        {0, "Howdy there, I'm Farmer Ted. I have the happiest farm on the planet."},
+        {0, "All of my animals are well fed and are content to live out their lives..."},
+        {0, "Even the pigs which we slaughter. I just love bacon!"},
+        {0, "Speaking of bacon, today is slaughtering day."},
+        {0, "I can't wait to eat some pork chops from my prize-winning pig, Grubbo."},
+        {1, "Not so fast Teddie. I think I prefer living."},
+        {1, "Screw you and your utopian farm! I'm going to steal all your food!"},
+        {0, "Grubbo!  You won't get away with this!"},
+        {1, "We'll see about that. Hmm, I think I'll start off by..."},
+        {0, "Oh, no! Not the [choice here]"},
+        {2, "Farmer Ted's henchpig is right behind you!"},
+        {2, "So you better collect as much food as you can..."},
+        {2, "...and don't let him catch you!!"},
+        {1, "I ain't afraid of no farmer. Let's go!"},
+        {-1, ""},
+    },
+    {
+        {0, "You won't get away with this! Return the food and I will spare you!"},
+        {1, "Never! I've had enough of you and your lies."},
+        {1, "I don't want to be your Christmas dinner. Instead, you shall be mine!"},
+        {-1, ""},
+    },
+    {
+        {1, "*Munch*"},
+        {1, "*Snort*"},
+        {1, "*Snap*"},
+        {1, "You know, humans don't taste as good as you'd expect."},
+        {1, "Tastes kinda like ham..."},
+        {1, "I'm surprised you got this far. Yep, I'm one bad mutha, huh?"},
+        {0, "But don't worry, kids, it's all pretend. See? I'm still alive."},
+        {1, "Yup. We're good friends. That's all, folks! Hope you enjoyed the game!"},
+        {0, "And the cheesy dialogue!"},
+        {2, "Hey, I heard that!"},
+        {2, "Be sure to check out the band Quorvals..."},
+        {2, band_website},
+        {2, "Those kids sure make good music."},
+        {-1, ""},
+    },
+    {
+        {0, "You didn't think you were going to get away, did you?"},
+        {0, "I absolutely looooooove bacon."},
+        {0, "*Slash*"},
+        {0, "*Drip*"},
+        {0, "*Sizzle*"},
+        {0, "*Snarf*"},
+        {2, "Would you like to try this level again?"},
+        {-1, ""},
+    },
+};
+
+namespace {
+
+const char* const area_entries[AREA_COUNT] = {"Hitting the hen house",
+                                              "Passing through the horse pastures",
+                                              "Orbiting the apple orchard"};
+const char* const area_replies[AREA_COUNT] = {"Oh, no!  Not the hen house!",
+                                              "Oh, no!  Not the horse pasture!",
+                                              "Oh, no!  Not the apple orchard!"};
+const char* const retry_entries[2] = {"Yes, please", "No, thank you"};
+
+const std::vector<int> no_keys;
+
+// The end of the ending: keep the best score (on disk at once), and leave a fresh game behind.
+void finish_story() {
+    if (menu.highscore < player.score) {
+        menu.highscore = player.score;
+        highscore_write(HIGHSCORE_FILE, menu.highscore);
+    }
+    game.NewGame();
+    player.Restart();
+    player.score = 0;
+    player.levelStartScore = 0;
+}
+
+} // namespace
+
+bool Cutscene::Update(float) {
+    const std::vector<int>& codes = keys ? *keys : no_keys;
+
+    if (scene == 0 && line == AREA_CHOICE_LINE) {
+        for (int code : codes) {
+            if (code == KEY_UP) {
+                selection = std::max(selection - 1, 0);
+            } else if (code == KEY_DOWN) {
+                selection = std::min(selection + 1, AREA_COUNT - 1);
+            } else if (code == KEY_ESC) {
+                resumeItem = 1;
+                switch_to(&menu);
+                return true;
+            } else if (code == KEY_ENTER && line == AREA_CHOICE_LINE) {
+                // Only one choice per frame: a second Enter must not skip the reply line.
+                const int area = std::clamp(selection, 0, AREA_COUNT - 1);
+                game.currentLevel = area;
+                game.Restart();
+                bit[0][AREA_REPLY_LINE].text = area_replies[area];
+                line += 1;
+                resumeItem = 0;
+            }
+        }
+        return false;
+    }
+
+    if (scene == GAME_OVER_SCENE && line == RETRY_CHOICE_LINE) {
+        selection = std::clamp(selection, 0, 1);
+        for (int code : codes) {
+            if (code == KEY_UP) {
+                selection = selection == 0 ? 1 : selection - 1;
+            } else if (code == KEY_DOWN) {
+                selection = selection == 1 ? 0 : selection + 1;
+            } else if (code == KEY_ESC) {
+                resumeItem = 1;
+                switch_to(&menu);
+                return true;
+            } else if (code == KEY_ENTER && selection == 0) {
+                resumeItem = 0;
+                player.score = player.levelStartScore;
+                game.Restart();
+                line = 0;
+                scene = savedScene;
+                switch_to(&game);
+                return true;
+            } else if (code == KEY_ENTER) {
+                // Giving up abandons the whole game, areas done included.
+                resumeItem = 1;
+                game.NewGame();
+                scene = 0;
+                line = 0;
+                switch_to(&menu);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    if (!codes.empty()) line += 1;
+    if (keys_contain(&codes, KEY_ESC)) {
+        line -= 1; // shown again on return
+        resumeItem = 1;
+        switch_to(&menu);
+        return true;
+    }
+    if (line >= SCRIPT_LINES || bit[scene][line].speaker == -1) {
+        switch_to(&game);
+        line = 0;
+        scene += 1;
+        if (scene >= GAME_OVER_SCENE) {
+            finish_story();
+            scene = 0;
+            resumeItem = 1;
+            switch_to(&menu);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Cutscene::GameOver() {
+    savedScene = scene;
+    scene = GAME_OVER_SCENE;
+    line = 0;
+}
+
+void Cutscene::Draw(BITMAP* target) {
+    static const char* const name[3] = {"Farmer Ted", "Grubbo the Hog", "Narvell"};
+    static const int pic[3] = {8, 10, 9};
+    const int cx = SCREEN_W / 2;
+    const int cy = SCREEN_H / 2;
+    const ScriptLine& record = bit[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
+    if (record.speaker < 0 || record.speaker > 2) return;
+
+    glEnable(GL_TEXTURE_2D);
+    if (scene == GAME_OVER_SCENE) game.Draw(target);
+    my_color(0, 0, 0);
+    my_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
+    if (data) gl_draw_sprite(target, static_cast<BITMAP*>(data[pic[record.speaker]].dat), cx - 32, cy - 80);
+    gl_rect(target, cx - 33, cy - 81, cx + 32, cy - 16, 0);
+    my_color(0, 0, 0);
+    my_print(fDialog, cx, cy + 12, 1, "%s", record.text);
+
+    const char* const* entries = nullptr;
+    int count = 0;
+    if (scene == 0 && line == AREA_CHOICE_LINE) {
+        entries = area_entries;
+        count = AREA_COUNT;
+    } else if (scene == GAME_OVER_SCENE && line == RETRY_CHOICE_LINE) {
+        entries = retry_entries;
+        count = 2;
+    }
+    if (!entries) return;
+    my_print(fDialog, 70, cy + 43 + 20 * selection, 0, "-->");
+    for (int i = 0; i < count; i++) my_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
+}

@@ -6,6 +6,12 @@
 constexpr int SCRIPT_COUNT = 4;
 constexpr int SCRIPT_LINES = 16;
 
+// The opening's line where the first area is picked, and the line that answers it.
+constexpr int AREA_CHOICE_LINE = 8;
+constexpr int AREA_REPLY_LINE = 9;
+constexpr int GAME_OVER_SCENE = 3;
+constexpr int RETRY_CHOICE_LINE = 6;
+
 struct ScriptLine {
     int speaker; // 0 Farmer Ted, 1 Grubbo, 2 Narvell; -1 ends the script
     const char* text;
@@ -17,12 +23,12 @@ class Cutscene : public GameComponent {
   public:
     int scene = 0; // 0 opening, 1 confrontation, 2 ending, 3 game over
     int line = 0;
-    int selection = 0;
+    int selection = 0; // carried from one choice to the next
     int savedScene = 0; // the script to go back to after a retried level
 
     bool Update(float dt) override;
     void Draw(BITMAP* target) override;
-    void GameOver();
+    void GameOver(); // called by the chaser after it has made the cutscene the active screen
 };
 
 extern Cutscene cutscene;

@@ -1,9 +1,146 @@
-// SKELETON
 #include "screens/Game.h"
-Game::Game() { for (bool& c : completed) c = false; }
-void Game::Restart() {}
-void Game::NewGame() {}
-void Game::NextLevel() {}
-bool Game::Update(float) { return false; }
-void Game::Draw(BITMAP*) {}
-void Game::DrawFarmerLocator() {}
+
+#include <alleggl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "characters/Player.h"
+#include "render/fudgefont.h"
+#include "screens/Cutscene.h"
+#include "screens/Menu.h"
+#include "shell/Display.h"
+#include "world/Level.h"
+
+Game::Game() {
+    for (bool& c : completed) c = false;
+}
+
+void Game::Restart() {
+    puts("Loading level...");
+    char name[16];
+    snprintf(name, sizeof name, "level%02d.map", currentLevel);
+    if (level) level->Load(name);
+    camX = 0;
+    camY = 0;
+    player.Restart();
+    farmer.Restart();
+    playTime = 0;
+}
+
+void Game::NewGame() {
+    Restart();
+    for (bool& c : completed) c = false;
+    playTime = 0;
+    player.Restart();
+    player.score = 0;
+    player.levelStartScore = 0;
+}
+
+void Game::NextLevel() {
+    toProcess.clear();
+    if (currentLevel >= 0 && currentLevel < AREA_COUNT) completed[currentLevel] = true;
+    const bool* open = std::find(completed, completed + AREA_COUNT, false);
+    if (open != completed + AREA_COUNT) {
+        currentLevel = int(open - completed);
+        toProcess.push_back(&game);
+    } else {
+        // The cutscene plays the script it has reached: the confrontation, or the ending.
+        currentLevel = FINAL_LEVEL;
+        toProcess.push_back(&cutscene);
+    }
+    Restart();
+}
+
+void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH, int levelWidth) {
+    const int mx = screenW / 4;
+    const int my = screenH / 3;
+    if (camX > x - mx) {
+        camX = std::max(int(x) - mx, 0);
+    } else if (camX < x - 3 * mx) {
+        // A level narrower than the screen keeps the camera at its left edge: there is no
+        // terrain left of column 0 to show.
+        camX = std::min(int(x) - 3 * mx, std::max(levelWidth - screenW, 0));
+    }
+    if (camY > y - my) {
+        camY = int(y) - my;
+    } else if (int(y) - 2 * my > camY) {
+        camY = int(y) - 2 * my;
+    }
+}
+
+bool Game::Update(float dt) {
+    playTime += dt;
+    if (keys_contain(keys, KEY_ESC)) {
+        resumeItem = 0;
+        switch_to(&menu);
+        return true;
+    }
+    if (player.UpdatePig(dt)) return true;
+    if (farmer.UpdateAI(dt)) return true;
+    if (level) {
+        level->UpdateApples(dt);
+        camera_follow(camX, camY, player.x, player.y, SCREEN_W, SCREEN_H,
+                      int(level->heights.size()) * COLUMN_WIDTH);
+    }
+    return false;
+}
+
+std::string hud_time(float seconds) {
+    // Rounded once to hundredths so 59.996 s reads "1:00.00", never "0:59.100".
+    const long cs = std::max(0L, std::lround(double(seconds) * 100.0));
+    char text[32];
+    snprintf(text, sizeof text, "%ld:%02ld.%02ld", cs / 6000, cs / 100 % 60, cs % 100);
+    return text;
+}
+
+float locator_stretch(float distance) {
+    return std::clamp(distance * 0.0005f, 0.5f, 3.0f);
+}
+
+void Game::Draw(BITMAP* bmp) {
+    if (level) level->Draw(bmp, camX, camY);
+    player.Draw(bmp, camX, camY);
+    farmer.Draw(bmp, camX, camY);
+    glDisable(GL_TEXTURE_2D);
+    DrawFarmerLocator();
+
+    my_color(0, 0, 0);
+    my_print(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
+    my_print(fMenu, 24, 48, 0, "Score: %d", player.score);
+    struct Row {
+        const char* label;
+        int kind;
+    };
+    static const Row rows[] = {{"Apples:", 0}, {"Bananas:", 1}, {"Carrots:", 3}, {"Eggs:", 2}};
+    int y = 24;
+    for (const Row& row : rows) {
+        my_print_right(fMenu, SCREEN_W - 72, y, "%s", row.label);
+        my_print_right(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
+        y += 24;
+    }
+}
+
+void Game::DrawFarmerLocator() {
+    if (farmer.IsOnScreen(camX, camY)) return;
+    glPushMatrix();
+    glTranslatef(SCREEN_W / 2, SCREEN_H / 5, 0);
+    const float dx = player.x - farmer.x;
+    const float dy = player.y - farmer.y;
+    // Direction from the chaser to the pig; the head sits on -x, so it points at the chaser.
+    glRotatef(float(std::atan2(dy, dx) * 180.0 / 3.141592653589793), 0, 0, 1);
+    glScalef(locator_stretch(std::sqrt(dx * dx + dy * dy)), 1, 1);
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(-16, -8);
+    glVertex2f(-16, 8);
+    glVertex2f(16, 8);
+    glVertex2f(16, -8);
+    glEnd();
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-14, -12);
+    glVertex2f(-14, 12);
+    glVertex2f(-32, 0);
+    glEnd();
+    glPopMatrix();
+}

@@ -1,0 +1,227 @@
+#include "screens_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "characters/Player.h"
+#include "screens/EndOfLevel.h"
+#include "screens/Game.h"
+#include "screens/Menu.h"
+#include "shell/Display.h"
+
+using MenuTest = ScreensTest;
+
+TEST_F(MenuTest, KeysMoveTheMarkerWithinTheList) {
+    struct Case {
+        int start;
+        std::vector<int> codes;
+        int selection;
+    } cases[] = {
+        {0, {KEY_UP}, 0},
+        {7, {KEY_DOWN}, 7},
+        {0, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 3},
+        {3, {KEY_UP, KEY_DOWN, KEY_UP}, 2},
+        {2, {KEY_ESC}, 7},
+        {2, {KEY_SPACE, KEY_A}, 2},
+    };
+    for (const Case& c : cases) {
+        menu.selection = c.start;
+        EXPECT_FALSE(Press(menu, c.codes));
+        EXPECT_EQ(menu.selection, c.selection) << "from " << c.start;
+        EXPECT_FALSE(done);
+    }
+}
+
+TEST_F(MenuTest, EscapeThenEnterInOneFrameExits) {
+    menu.selection = 0;
+    EXPECT_TRUE(Press(menu, {KEY_ESC, KEY_ENTER}));
+    EXPECT_TRUE(done);
+}
+
+TEST_F(MenuTest, EnterOnAVolumeItemChangesNothingButEndsTheFrame) {
+    toProcess.push_back(&menu);
+    for (int item : {MENU_MUSIC, MENU_SOUND}) {
+        menu.selection = item;
+        EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+        EXPECT_EQ(Active(), &menu);
+        EXPECT_FALSE(done);
+    }
+}
+
+TEST_F(MenuTest, VolumeLabelsFollowAllegrosVolumes) {
+    set_volume(255, 191);
+    Press(menu, {});
+    EXPECT_EQ(menu.items[MENU_MUSIC], "Music Volume: 75%");
+    EXPECT_EQ(menu.items[MENU_SOUND], "Sound Volume: 100%");
+}
+
+TEST_F(MenuTest, LeftAndRightStepTheChosenVolume) {
+    struct Case {
+        int item, digi, midi, code;
+        float dt;
+        int digiAfter, midiAfter;
+    } cases[] = {
+        {MENU_MUSIC, 255, 191, KEY_RIGHT, 1.0f / 60, 255, 199},
+        {MENU_MUSIC, 255, 191, KEY_LEFT, 1.0f / 60, 255, 183},
+        {MENU_SOUND, 250, 100, KEY_RIGHT, 1.0f / 60, 255, 100},
+        {MENU_SOUND, 5, 100, KEY_LEFT, 1.0f / 60, 0, 100},
+        {MENU_MUSIC, 255, 100, KEY_RIGHT, 0.001f, 255, 101},
+        {MENU_NEW_GAME, 200, 100, KEY_RIGHT, 1.0f / 60, 200, 100},
+    };
+    for (const Case& c : cases) {
+        set_volume(c.digi, c.midi);
+        Press(menu, {}); // reads the volumes back, as the first frame on the menu does
+        menu.selection = c.item;
+        Press(menu, {c.code}, c.dt);
+        int digi = -1, midi = -1;
+        get_volume(&digi, &midi);
+        EXPECT_EQ(digi, c.digiAfter) << "item " << c.item << " from " << c.digi;
+        EXPECT_EQ(midi, c.midiAfter) << "item " << c.item << " from " << c.midi;
+    }
+}
+
+static std::vector<int> display_requests;
+static int display_result = 0;
+static int fake_setup_screen(int want_fullscreen) {
+    display_requests.push_back(want_fullscreen);
+    return display_result;
+}
+
+TEST_F(MenuTest, ShapeItemCyclesThroughTheThreeShapes) {
+    menu_setup_screen = fake_setup_screen;
+    display_requests.clear();
+    display_result = 0;
+    menu.selection = MENU_SHAPE;
+    const char* labels[] = {"Switch to tallscreen mode", "Switch to standard mode",
+                            "Switch to widescreen mode"};
+    const int shapes[] = {1, 2, 0};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+        EXPECT_EQ(menu.items[MENU_SHAPE], labels[i]);
+        EXPECT_EQ(screenmode, shapes[i]);
+    }
+    EXPECT_EQ(display_requests, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MenuTest, DisplayLabelFollowsWhatTheDisplayBecame) {
+    menu_setup_screen = fake_setup_screen;
+    struct Case {
+        int before, result;
+        int request;
+        const char* label;
+    } cases[] = {
+        {0, -1, 1, "Windowed Mode"},
+        {0, 0, 1, "Fullscreen Mode"}, // full screen refused: still a window
+        {-1, 0, 0, "Fullscreen Mode"},
+    };
+    for (const Case& c : cases) {
+        display_requests.clear();
+        fullscreen = c.before;
+        display_result = c.result;
+        menu.selection = MENU_DISPLAY;
+        Press(menu, {KEY_ENTER});
+        EXPECT_EQ(fullscreen, c.result);
+        EXPECT_EQ(display_requests, std::vector<int>{c.request});
+        EXPECT_EQ(menu.items[MENU_DISPLAY], c.label);
+    }
+}
+
+TEST_F(MenuTest, NewGameStartsTheOpeningWithAFreshGame) {
+    cutscene.scene = 2;
+    cutscene.line = 5;
+    game.completed[0] = game.completed[2] = true;
+    player.score = player.levelStartScore = 1234;
+    resumeItem = 2;
+    menu.selection = MENU_NEW_GAME;
+    EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+    EXPECT_EQ(Active(), &cutscene);
+    EXPECT_EQ(cutscene.scene, 0);
+    EXPECT_EQ(cutscene.line, 0);
+    EXPECT_EQ(resumeItem, 1);
+    for (bool c : game.completed) EXPECT_FALSE(c);
+    EXPECT_EQ(player.score, 0);
+    EXPECT_EQ(player.levelStartScore, 0);
+}
+
+TEST_F(MenuTest, ResumeGoesToTheRecordedScreen) {
+    GameComponent* expected[] = {&game, &cutscene, &endoflevel};
+    for (int item = 0; item < 3; item++) {
+        resumeItem = item;
+        menu.selection = MENU_RESUME;
+        EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+        EXPECT_EQ(Active(), expected[item]);
+    }
+    resumeItem = 7;
+    Press(menu, {KEY_ENTER});
+    EXPECT_TRUE(toProcess.empty());
+}
+
+TEST_F(MenuTest, ResumeReturnsToWhicheverScreenWasLeft) {
+    struct Case {
+        GameComponent* screen;
+        int line;
+    } cases[] = {{&game, 0}, {&cutscene, 3}, {&endoflevel, 0}, {&cutscene, 11}, {&game, 0}};
+    for (const Case& c : cases) {
+        cutscene.line = c.line;
+        switch_to(c.screen);
+        EXPECT_TRUE(Press(*c.screen, {KEY_ESC}, 0.01f));
+        ASSERT_EQ(Active(), &menu);
+        menu.selection = MENU_RESUME;
+        Press(menu, {KEY_ENTER});
+        EXPECT_EQ(Active(), c.screen);
+        EXPECT_EQ(cutscene.line, c.line);
+    }
+}
+
+TEST_F(MenuTest, MonitorLineNamesTheDesktopShape) {
+    struct Case {
+        int w, h;
+        const char* kind;
+    } cases[] = {{1920, 1080, "Widescreen"}, {1280, 1024, "Tallscreen"}, {1024, 768, "Standard"},
+                 {1600, 1200, "Standard"}};
+    for (const Case& c : cases) EXPECT_STREQ(monitor_kind(float(c.w) / float(c.h)), c.kind) << c.w;
+    EXPECT_STREQ(monitor_kind(4.0f / 3.0f), "Standard");
+}
+
+TEST_F(MenuTest, WebPageOpensWithTheAddressAsOneArgumentAndNoShell) {
+    const std::string bin = Scratch("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << Scratch("opened.tmp") << "\"\n"
+               << "/bin/mv \"" << Scratch("opened.tmp") << "\" \"" << Scratch("opened") << "\"\n";
+    }
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", bin.c_str(), 1);
+    const std::string url = "https://quorvals.example/a b;touch " + Scratch("pwned") + "'$(id)";
+    open_web_page(url.c_str());
+    setenv("PATH", oldPath.c_str(), 1);
+
+    // The launcher runs detached; wait for its file, however long the machine takes.
+    std::ifstream opened;
+    for (int tries = 0; tries < 2000 && !opened.is_open(); tries++) {
+        opened.open(Scratch("opened"));
+        if (!opened.is_open()) usleep(5000);
+    }
+    ASSERT_TRUE(opened.is_open());
+    const std::string seen{std::istreambuf_iterator<char>(opened), {}};
+    EXPECT_EQ(seen, "1|" + url);
+    EXPECT_FALSE(std::ifstream(Scratch("pwned")).is_open());
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left to reap";
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(MenuTest, MissingBrowserLauncherIsIgnored) {
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", dir.c_str(), 1);
+    open_web_page(band_website);
+    setenv("PATH", oldPath.c_str(), 1);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}

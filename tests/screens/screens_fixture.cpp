@@ -1,0 +1,60 @@
+#include "screens_fixture.h"
+
+#include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "characters/Player.h"
+#include "screens/EndOfLevel.h"
+#include "screens/Game.h"
+#include "screens/Menu.h"
+#include "shell/Display.h"
+#include "world/Level.h"
+
+static int no_display_switch(int) { return 0; }
+
+void ScreensTest::SetUp() {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldDir = cwd;
+    char tmpl[] = "/tmp/grubbo-screens-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    if (!level) level = new Level();
+    toProcess.clear();
+    done = false;
+    resumeItem = 1;
+    screenmode = 0;
+    fullscreen = 0;
+    menu_setup_screen = no_display_switch;
+    menu = Menu(); // the temporary writes its score on the way out: start without a file
+    std::filesystem::remove(dir + "/grubbo.hi");
+    cutscene = Cutscene();
+    game = Game();
+    endoflevel = EndOfLevel();
+    player = Player();
+    farmer = Player();
+    savedReply = bit[0][AREA_REPLY_LINE];
+}
+
+void ScreensTest::TearDown() {
+    bit[0][AREA_REPLY_LINE] = savedReply;
+    menu_setup_screen = setup_screen;
+    toProcess.clear();
+    done = false;
+    ASSERT_EQ(chdir(oldDir.c_str()), 0);
+    std::filesystem::remove_all(dir);
+}
+
+bool ScreensTest::Press(GameComponent& screen, std::vector<int> codes, float dt) {
+    frameKeys = std::move(codes);
+    screen.keys = &frameKeys;
+    return screen.Update(dt);
+}
+
+GameComponent* ScreensTest::Active() const {
+    return toProcess.size() == 1 ? toProcess.front() : nullptr;
+}

@@ -1,0 +1,26 @@
+// Shared set-up for the screen tests: every global the screens touch back at its start value,
+// and a scratch working directory so high-score files land nowhere else.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screens/Cutscene.h"
+
+class ScreensTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs one Update of the screen with the given key codes.
+    bool Press(GameComponent& screen, std::vector<int> codes, float dt = 1.0f / 60);
+    GameComponent* Active() const;
+    std::string Scratch(const char* name) const { return dir + "/" + name; }
+
+    std::string dir;
+    std::string oldDir;
+    std::vector<int> frameKeys;
+    ScriptLine savedReply{};
+};

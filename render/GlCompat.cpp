@@ -1,18 +1,178 @@
-// SKELETON
 #include "render/GlCompat.h"
-bool bmpHashStruct::operator()(uintptr_t a, uintptr_t b) const { return a < b; }
-void install_textures() {}
-void gl_setcolor(int) {}
-void gl_rectfill(BITMAP*, int, int, int, int, int) {}
-void gl_rect(BITMAP*, int, int, int, int, int) {}
-void gl_polygon(BITMAP*, int, int*, int) {}
-void gl_draw_sprite(BITMAP*, BITMAP*, int, int) {}
-void gl_draw_sprite_ex(int, int, int) {}
-void gl_draw_sprite_h_flip(BITMAP*, BITMAP*, int, int) {}
-void gl_draw_sprite_h_flip_ex(int, int, int) {}
-void gl_draw_sprite_v_flip(BITMAP*, BITMAP*, int, int) {}
-void gl_pivot_sprite(BITMAP*, BITMAP*, int, int, int, int, fixed) {}
-void gl_pivot_sprite_h_flip(BITMAP*, BITMAP*, int, int, int, int, fixed) {}
-void gl_pivot_sprite_v_flip(BITMAP*, BITMAP*, int, int, int, int, fixed) {}
-void gl_pivot_sprite_ex(int, int, int, int, int, float) {}
-void gl_pivot_sprite_h_flip_ex(int, int, int, int, int, float) {}
+
+#include <alleggl.h>
+#include <cmath>
+#include <cstdint>
+
+#include "shell/Display.h"
+
+// Keys hold bitmap addresses as well as small indices, so they are ordered over their full
+// width: cutting them to 32 bits would let two bitmaps share one texture.
+bool bmpHashStruct::operator()(uintptr_t a, uintptr_t b) const {
+    return static_cast<intptr_t>(a) < static_cast<intptr_t>(b);
+}
+
+void install_textures() {
+    if (!data)
+        return;
+    texture.clear();
+    for (int i = 0; data[i].type != DAT_END; i++) {
+        if (data[i].type != DAT_BITMAP)
+            continue;
+        BITMAP* bmp = static_cast<BITMAP*>(data[i].dat);
+        unsigned name = allegro_gl_make_masked_texture(bmp);
+        texture[reinterpret_cast<uintptr_t>(bmp)] = name;
+        texture[static_cast<uintptr_t>(i)] = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    }
+}
+
+void gl_setcolor(int color) { glColor3ub(getr(color), getg(color), getb(color)); }
+
+static void draw_flat_quad(GLenum mode, int x1, int y1, int x2, int y2, int color) {
+    glDisable(GL_TEXTURE_2D);
+    glBegin(mode);
+    gl_setcolor(color);
+    glVertex2i(x1, y1);
+    glVertex2i(x1, y2);
+    glVertex2i(x2, y2);
+    glVertex2i(x2, y1);
+    glEnd();
+}
+
+void gl_rectfill(BITMAP*, int x1, int y1, int x2, int y2, int color) {
+    draw_flat_quad(GL_QUADS, x1, y1, x2, y2, color);
+}
+
+void gl_rect(BITMAP*, int x1, int y1, int x2, int y2, int color) {
+    draw_flat_quad(GL_LINE_LOOP, x1, y1, x2, y2, color);
+}
+
+void gl_polygon(BITMAP*, int vertices, int* points, int color) {
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_POLYGON);
+    gl_setcolor(color);
+    for (int i = 0; i < vertices; i++)
+        glVertex2i(points[2 * i], points[2 * i + 1]);
+    glEnd();
+}
+
+namespace {
+
+// Texture coordinates at the top-left, top-right, bottom-right and bottom-left corners.
+struct QuadCoords {
+    float s[4], t[4];
+};
+constexpr QuadCoords upright = {{0, 1, 1, 0}, {1, 1, 0, 0}};
+constexpr QuadCoords mirrored = {{1, 0, 0, 1}, {1, 1, 0, 0}};
+constexpr QuadCoords upside_down = {{0, 1, 1, 0}, {0, 0, 1, 1}};
+
+// An unknown key is entered with texture 0, so a missing picture draws untextured.
+void bind_texture(uintptr_t key) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture[key]);
+}
+
+void emit_quad_i(const QuadCoords& c, int x, int y, int w, int h) {
+    const int vx[4] = {x, x + w, x + w, x};
+    const int vy[4] = {y, y, y + h, y + h};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; k++) {
+        glTexCoord2i(static_cast<int>(c.s[k]), static_cast<int>(c.t[k]));
+        glVertex2i(vx[k], vy[k]);
+    }
+    glEnd();
+}
+
+void emit_quad_f(const QuadCoords& c, int x, int y, int w, int h) {
+    const float vx[4] = {float(x), float(x + w), float(x + w), float(x)};
+    const float vy[4] = {float(y), float(y), float(y + h), float(y + h)};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; k++) {
+        glTexCoord2f(c.s[k], c.t[k]);
+        glVertex2f(vx[k], vy[k]);
+    }
+    glEnd();
+}
+
+void draw_bitmap(BITMAP* sprite, int x, int y, const QuadCoords& c) {
+    bind_texture(reinterpret_cast<uintptr_t>(sprite));
+    emit_quad_i(c, x, y, sprite->w, sprite->h);
+}
+
+BITMAP* data_bitmap(int index) { return static_cast<BITMAP*>(data[index].dat); }
+
+void draw_index(int index, int x, int y, const QuadCoords& c) {
+    BITMAP* bmp = data_bitmap(index);
+    bind_texture(static_cast<uintptr_t>(index));
+    emit_quad_f(c, x, y, bmp->w, bmp->h);
+}
+
+constexpr double pi = 3.141592653589793;
+
+// Moves the origin so that the sprite turns about the pivot, then draws it with `draw` at
+// (hw - px, -py). A positive angle turns clockwise because y points down the screen.
+template <typename Draw>
+void pivot(int x, int y, int w, int px, int py, float deg, float rad, Draw draw) {
+    int hw = w / 2;
+    glPushMatrix();
+    glTranslatef(x - px * std::cos(rad), y - py * std::sin(rad), 0);
+    glRotatef(deg, 0, 0, 1);
+    draw(hw - px, -py);
+    glPopMatrix();
+}
+
+float fixed_degrees(fixed angle) { return angle * (1.0f / 65536) * (1.0f / 256) * 360; }
+
+float degrees_to_radians(float deg) { return static_cast<float>(deg / 180 * pi); }
+
+} // namespace
+
+void gl_draw_sprite(BITMAP*, BITMAP* sprite, int x, int y) { draw_bitmap(sprite, x, y, upright); }
+
+void gl_draw_sprite_ex(int index, int x, int y) { draw_index(index, x, y, upright); }
+
+void gl_draw_sprite_h_flip(BITMAP*, BITMAP* sprite, int x, int y) {
+    draw_bitmap(sprite, x, y, mirrored);
+}
+
+void gl_draw_sprite_h_flip_ex(int index, int x, int y) { draw_index(index, x, y, mirrored); }
+
+void gl_draw_sprite_v_flip(BITMAP*, BITMAP* sprite, int x, int y) {
+    draw_bitmap(sprite, x, y, upside_down);
+}
+
+void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle) {
+    float deg = fixed_degrees(angle);
+    pivot(x, y, sprite->w, cx, cy, deg, degrees_to_radians(deg),
+          [&](int dx, int dy) { gl_draw_sprite(bmp, sprite, dx, dy); });
+}
+
+void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
+                            fixed angle) {
+    float deg = fixed_degrees(angle);
+    pivot(x, y, sprite->w, cx, cy, deg, degrees_to_radians(deg),
+          [&](int dx, int dy) { gl_draw_sprite_h_flip(bmp, sprite, dx, dy); });
+}
+
+// Upside down, the pivot is measured from the opposite corner.
+void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
+                            fixed angle) {
+    float deg = fixed_degrees(angle);
+    pivot(x, y, sprite->w, sprite->w - cx, sprite->h - cy, deg, degrees_to_radians(deg),
+          [&](int dx, int dy) { gl_draw_sprite_v_flip(bmp, sprite, dx, dy); });
+}
+
+void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle) {
+    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi), angle,
+          [&](int dx, int dy) { gl_draw_sprite_ex(index, dx, dy); });
+}
+
+void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle) {
+    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi), angle,
+          [&](int dx, int dy) { gl_draw_sprite_h_flip_ex(index, dx, dy); });
+}

@@ -1,14 +1,269 @@
-// SKELETON
 #include "render/fudgefont.h"
-void install_fudgefont() {}
-FONT* load_ft_font(const char*, RGB*, void*) { return nullptr; }
-void fudgefont_force_mono(int) {}
-void fudgefont_color_range(int, int, int, int, int, int) {}
-FONT* my_load_font(const char*, int) { return nullptr; }
-void my_color(int, int, int) {}
-int my_print(FONT*, int, int, int, const char*, ...) { return 0; }
-int my_print_right(FONT*, int, int, const char*, ...) { return 0; }
-int my_textout_ex(BITMAP*, FONT*, const char*, int, int, int, int) { return 0; }
-int my_textout_centre_ex(BITMAP*, FONT*, const char*, int, int, int, int) { return 0; }
-void builtin_print(int, int, const char*) {}
-void builtin_print_right(int, int, const char*) {}
+
+#include <alleggl.h>
+#include <allegro/internal/aintern.h>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+void install_fudgefont() {
+    force_mono = 0;
+    FT_Init_FreeType(&ft);
+    register_font_file_type("ttf", load_ft_font);
+}
+
+void fudgefont_force_mono(int on) { force_mono = on ? 1 : 0; }
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(BITMAP* b) const { destroy_bitmap(b); }
+};
+using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+struct FaceDeleter {
+    void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+struct Glyph {
+    BitmapPtr image;
+    int left, top, advance;
+    unsigned long code;
+};
+
+// A run of consecutive character codes, [first, first + count) in the glyph list.
+struct Range {
+    size_t first, count;
+};
+
+void fill_grey_ramp(RGB* pal) {
+    for (int i = 0; i < 256; i++) {
+        unsigned char v = static_cast<unsigned char>(63 * i / 255);
+        pal[i].r = pal[i].g = pal[i].b = v;
+        pal[i].filler = 0;
+    }
+}
+
+// The coverage of the glyph just rendered, as an 8-bit bitmap of at least 1 x 1 pixel.
+BITMAP* glyph_image(const FT_Bitmap& src) {
+    int w = static_cast<int>(src.width), h = static_cast<int>(src.rows);
+    BITMAP* img = create_bitmap_ex(8, w > 0 ? w : 1, h > 0 ? h : 1);
+    if (!img)
+        return nullptr;
+    clear_to_color(img, bitmap_mask_color(img));
+    int stride = src.pitch < 0 ? -src.pitch : src.pitch;
+    for (int y = 0; y < h; y++) {
+        // A negative pitch stores the rows bottom-up.
+        const unsigned char* row = src.buffer + size_t(src.pitch < 0 ? h - 1 - y : y) * stride;
+        for (int x = 0; x < w; x++) {
+            unsigned char v = src.pixel_mode == FT_PIXEL_MODE_MONO
+                                  ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
+                                  : row[x];
+            img->line[y][x] = v;
+        }
+    }
+    return img;
+}
+
+// Hands each range to Allegro: the chain and its bitmaps become the font's and are freed by
+// destroy_font, so they are allocated the way Allegro frees them.
+FONT* build_font(std::vector<Glyph>& glyphs, const std::vector<Range>& ranges, bool mono) {
+    int ascent = 0, descent = 0, widest = 0;
+    for (const Glyph& g : glyphs) {
+        if (g.top > ascent)
+            ascent = g.top;
+        if (g.top - g.image->h < descent)
+            descent = g.top - g.image->h;
+        if (g.advance + g.left > widest)
+            widest = g.advance + g.left;
+    }
+    int height = ascent - descent;
+
+    FONT* f = static_cast<FONT*>(calloc(1, sizeof(FONT)));
+    if (!f)
+        return nullptr;
+    f->height = height;
+    f->vtable = font_vtable_color;
+    FONT_COLOR_DATA** tail = reinterpret_cast<FONT_COLOR_DATA**>(&f->data);
+    for (const Range& r : ranges) {
+        FONT_COLOR_DATA* cf = static_cast<FONT_COLOR_DATA*>(calloc(1, sizeof(FONT_COLOR_DATA)));
+        BITMAP** cells = static_cast<BITMAP**>(calloc(r.count, sizeof(BITMAP*)));
+        if (!cf || !cells) {
+            free(cf);
+            free(cells);
+            destroy_font(f);
+            return nullptr;
+        }
+        for (size_t k = 0; k < r.count; k++) {
+            const Glyph& g = glyphs[r.first + k];
+            int w = mono ? widest : g.advance + g.left;
+            cells[k] = create_bitmap_ex(8, w, height);
+            if (!cells[k]) {
+                for (size_t j = 0; j < k; j++)
+                    destroy_bitmap(cells[j]);
+                free(cells);
+                free(cf);
+                destroy_font(f);
+                return nullptr;
+            }
+            clear_to_color(cells[k], bitmap_mask_color(cells[k]));
+            blit(g.image.get(), cells[k], 0, 0, g.left, ascent - g.top, g.image->w, g.image->h);
+        }
+        cf->begin = static_cast<int>(glyphs[r.first].code);
+        cf->end = static_cast<int>(glyphs[r.first + r.count - 1].code) + 1;
+        cf->bitmaps = cells;
+        *tail = cf;
+        tail = &cf->next;
+    }
+    return f;
+}
+
+} // namespace
+
+FONT* load_ft_font(const char* filename, RGB* pal, void* param) {
+    if (!ft || !filename || !param)
+        return nullptr;
+    int size = *static_cast<int*>(param);
+    FT_Face raw = nullptr;
+    if (size <= 0 || FT_New_Face(ft, filename, 0, &raw) != 0)
+        return nullptr;
+    FacePtr face(raw);
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size)) != 0)
+        return nullptr;
+    if (pal)
+        fill_grey_ramp(pal);
+
+    std::vector<Glyph> glyphs;
+    std::vector<Range> ranges;
+    bool mono = true;
+    FT_Pos prev_advance = 0;
+    FT_UInt gindex = 0;
+    for (FT_ULong c = FT_Get_First_Char(face.get(), &gindex); gindex != 0;
+         c = FT_Get_Next_Char(face.get(), c, &gindex)) {
+        // Allegro's character codes are ints; a code beyond them cannot be printed anyway.
+        if (c > 0x10FFFF)
+            continue;
+        if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0)
+            continue;
+        FT_GlyphSlot slot = face->glyph;
+        BitmapPtr image(glyph_image(slot->bitmap));
+        if (!image)
+            return nullptr;
+        int advance = static_cast<int>(slot->advance.x >> 6);
+        if (advance < image->w)
+            advance = image->w;
+        if (prev_advance != 0 && slot->advance.x != prev_advance)
+            mono = false;
+        prev_advance = slot->advance.x;
+
+        if (glyphs.empty() || glyphs.back().code + 1 != c)
+            ranges.push_back({glyphs.size(), 0});
+        ranges.back().count++;
+        glyphs.push_back({std::move(image), slot->bitmap_left < 0 ? 0 : slot->bitmap_left,
+                          slot->bitmap_top, advance, c});
+    }
+    if (glyphs.empty())
+        return nullptr;
+    return build_font(glyphs, ranges, mono || force_mono);
+}
+
+void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2) {
+    PALETTE pal;
+    auto step = [](int c1, int c2, int i) {
+        return static_cast<unsigned char>((c1 + (c2 - c1) * i / 255) * 63 / 255);
+    };
+    for (int i = 0; i < 256; i++) {
+        pal[i].r = step(r1, r2, i);
+        pal[i].g = step(g1, g2, i);
+        pal[i].b = step(b1, b2, i);
+        pal[i].filler = 0;
+    }
+    select_palette(pal);
+}
+
+FONT* my_load_font(const char* filename, int size) {
+    PALETTE pal;
+    fill_grey_ramp(pal);
+    FONT* loaded = load_font(filename, pal, &size);
+    FONT* converted = nullptr;
+    if (loaded) {
+        select_palette(pal);
+        converted = allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+    }
+    printf("%s: 0x%lx --> 0x%lx\n", filename, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
+           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(converted)));
+    if (loaded)
+        destroy_font(loaded);
+    return converted;
+}
+
+void my_color(int r, int g, int b) { glColor3ub(r & 0xff, g & 0xff, b & 0xff); }
+
+namespace {
+
+// Draws text literally, starting at x; the text is passed through "%s" so a percent sign in
+// it is drawn as it stands.
+int print_at(FONT* f, int x, int y, const char* text) {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
+}
+
+int half_width(FONT* f, const char* text) { return text_length(f, text) / 2; }
+
+constexpr int print_buffer_size = 1024; // bytes, terminator included
+
+} // namespace
+
+int my_print(FONT* f, int x, int y, int centre, const char* format, ...) {
+    if (!f || !format)
+        return 0;
+    char buf[print_buffer_size];
+    va_list ap;
+    va_start(ap, format);
+    uvszprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return print_at(f, centre ? x - half_width(f, buf) : x, y, buf);
+}
+
+int my_print_right(FONT* f, int x, int y, const char* format, ...) {
+    if (!f || !format)
+        return 0;
+    char buf[print_buffer_size];
+    va_list ap;
+    va_start(ap, format);
+    uvszprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return print_at(f, x - text_length(f, buf), y, buf);
+}
+
+int my_textout_ex(BITMAP*, FONT* f, const char* text, int x, int y, int, int) {
+    if (!f || !text)
+        return 0;
+    return print_at(f, x, y, text);
+}
+
+int my_textout_centre_ex(BITMAP*, FONT* f, const char* text, int x, int y, int, int) {
+    if (!f || !text)
+        return 0;
+    return print_at(f, x - half_width(f, text), y, text);
+}
+
+void builtin_print(int x, int y, const char* text) {
+    if (!text)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    textout_ex(screen, font, text, x, y, -1, -1);
+}
+
+void builtin_print_right(int x, int y, const char* text) {
+    if (!text)
+        return;
+    glDisable(GL_TEXTURE_2D);
+    textout_right_ex(screen, font, text, x, y, -1, -1);
+}

@@ -1,0 +1,72 @@
+// leveltool: compiles a level description into a level file, or dumps a level file as text.
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "LevelText.h"
+#include "world/Level.h"
+
+static const char* const usage =
+    "usage: leveltool compile --manifest MANIFEST IN.txt OUT.map\n"
+    "       leveltool dump    --manifest MANIFEST IN.map\n"
+    "MANIFEST is assets/media/manifest.txt (scenery picture names).\n"
+    "Description lines (# starts a comment; x in px, 4 px per column, y grows down):\n"
+    "  start HEIGHT [KIND]            the ground at x = 0\n"
+    "  line X HEIGHT KIND             straight slope to (X, HEIGHT), ground KIND\n"
+    "  smooth X HEIGHT KIND           eased slope to (X, HEIGHT)\n"
+    "  food X Y FOOD [COUNT STEP]     Y in px, or ^N for N px above the ground\n"
+    "  scenery X NAME [Y]             picture NAME standing on the ground (or at Y)\n"
+    "KIND: grass ice hay wood; FOOD: apple banana egg carrot. See assets/levels/README.\n";
+
+int main(int argc, char** argv) {
+    if (argc < 5 || strcmp(argv[2], "--manifest") != 0) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if ((mode == "compile" && argc != 6) || (mode == "dump" && argc != 5) ||
+        (mode != "compile" && mode != "dump")) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fputs("leveltool: cannot start Allegro\n", stderr);
+        return 1;
+    }
+    Manifest manifest;
+    std::string err;
+    if (!manifest.Load(argv[3], err)) {
+        std::cerr << "leveltool: " << err << '\n';
+        return 1;
+    }
+    Level lv;
+    if (mode == "dump") {
+        // Load reports its progress on standard output: keep that free for the text.
+        fflush(stdout);
+        const int saved = dup(1);
+        dup2(2, 1);
+        const bool loaded = lv.Load(argv[4]);
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        if (!loaded)
+            return 1;
+        leveltext_dump(lv, manifest, std::cout);
+        return 0;
+    }
+    std::ifstream in(argv[4]);
+    if (!in) {
+        std::cerr << "leveltool: cannot read " << argv[4] << '\n';
+        return 1;
+    }
+    if (!leveltext_compile(in, argv[4], manifest, lv, err)) {
+        std::cerr << err << '\n';
+        return 1;
+    }
+    return lv.Save(argv[5]) ? 0 : 1;
+}

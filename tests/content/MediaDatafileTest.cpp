@@ -1,0 +1,169 @@
+// The built media/grubbo.dat, checked against the manifest the game and the levels rely on.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Media.h"
+
+namespace {
+
+struct Loaded {
+    DATAFILE* d = nullptr;
+    std::vector<MediaEntry> manifest;
+    std::string error;
+    Loaded() {
+        if (!media_read_manifest(GRUBBO_MANIFEST, manifest, error))
+            return;
+        d = load_datafile(GRUBBO_MEDIA_DAT);
+    }
+    ~Loaded() {
+        if (d)
+            unload_datafile(d);
+    }
+};
+
+const Loaded& media() {
+    static Loaded loaded;
+    return loaded;
+}
+
+BITMAP* bitmap_at(int index) {
+    return static_cast<BITMAP*>(media().d[index].dat);
+}
+
+bool opaque(BITMAP* b, int x, int y) {
+    return getpixel(b, x, y) != bitmap_mask_color(b);
+}
+
+// Mean column of the opaque pixels in the bottom row, or -1 if there are none.
+double bottom_row_centre(BITMAP* b) {
+    double sum = 0;
+    int n = 0;
+    for (int x = 0; x < b->w; ++x)
+        if (opaque(b, x, b->h - 1)) {
+            sum += x;
+            ++n;
+        }
+    return n ? sum / n : -1;
+}
+
+int opaque_count(BITMAP* b) {
+    int n = 0;
+    for (int y = 0; y < b->h; ++y)
+        for (int x = 0; x < b->w; ++x)
+            n += opaque(b, x, y);
+    return n;
+}
+
+constexpr int first_pig = 11, pig_frames = 12;
+
+} // namespace
+
+TEST(MediaDatafile, LoadsWithEveryManifestEntryAtItsIndexKindAndName) {
+    ASSERT_TRUE(media().error.empty()) << media().error;
+    ASSERT_NE(media().d, nullptr) << "cannot load " << GRUBBO_MEDIA_DAT;
+    int count = 0;
+    while (media().d[count].type != DAT_END)
+        ++count;
+    ASSERT_EQ(count, int(media().manifest.size()));
+    for (const MediaEntry& e : media().manifest) {
+        SCOPED_TRACE(e.name);
+        const DATAFILE& obj = media().d[e.index];
+        EXPECT_EQ(obj.type, e.sample ? DAT_SAMPLE : DAT_BITMAP);
+        EXPECT_STREQ(get_datafile_property(&obj, DAT_ID('N', 'A', 'M', 'E')), e.name.c_str());
+        if (obj.type == DAT_BITMAP) {
+            EXPECT_EQ(bitmap_color_depth(bitmap_at(e.index)), 32);
+        }
+    }
+}
+
+TEST(MediaDatafile, TheIndicesTheGameUsesHoldTheirKinds) {
+    ASSERT_NE(media().d, nullptr);
+    const struct {
+        int first, last, type;
+    } ranges[] = {{4, 7, DAT_BITMAP}, {8, 10, DAT_BITMAP}, {11, 22, DAT_BITMAP}, {23, 28, DAT_SAMPLE}};
+    for (const auto& r : ranges)
+        for (int i = r.first; i <= r.last; ++i)
+            EXPECT_EQ(media().d[i].type, r.type) << "index " << i;
+}
+
+TEST(MediaDatafile, PigFramesShareOneSizeAndStandOnTheBottomCentre) {
+    ASSERT_NE(media().d, nullptr);
+    BITMAP* first = bitmap_at(first_pig);
+    for (int f = 0; f < pig_frames; ++f) {
+        BITMAP* b = bitmap_at(first_pig + f);
+        EXPECT_EQ(b->w, first->w) << "frame " << f;
+        EXPECT_EQ(b->h, first->h) << "frame " << f;
+    }
+    // Frames on the ground put their feet on the bottom row around the centre column.
+    for (int f : {0, 1, 2, 3, 9, 10, 11}) {
+        const double centre = bottom_row_centre(bitmap_at(first_pig + f));
+        EXPECT_GE(centre, 0) << "frame " << f << " has no feet on the bottom row";
+        EXPECT_NEAR(centre, first->w / 2.0, first->w / 8.0) << "frame " << f;
+    }
+}
+
+TEST(MediaDatafile, PigFrameSixIsTheStandingFrame) {
+    ASSERT_NE(media().d, nullptr);
+    BITMAP* stand = bitmap_at(first_pig);
+    BITMAP* six = bitmap_at(first_pig + 6);
+    ASSERT_EQ(six->w, stand->w);
+    ASSERT_EQ(six->h, stand->h);
+    for (int y = 0; y < stand->h; ++y)
+        for (int x = 0; x < stand->w; ++x)
+            ASSERT_EQ(getpixel(six, x, y), getpixel(stand, x, y)) << x << "," << y;
+}
+
+TEST(MediaDatafile, PicturesHaveTheSizesTheirDrawingExpects) {
+    ASSERT_NE(media().d, nullptr);
+    for (int i : {8, 9, 10}) {
+        EXPECT_EQ(bitmap_at(i)->w, 64) << "portrait " << i;
+        EXPECT_EQ(bitmap_at(i)->h, 64) << "portrait " << i;
+    }
+    for (int i = 4; i <= 7; ++i) {
+        const int side = std::max(bitmap_at(i)->w, bitmap_at(i)->h);
+        EXPECT_GE(side, 24) << "food " << i;
+        EXPECT_LE(side, 32) << "food " << i;
+    }
+    // Scenery is every other bitmap: drawn from a 64 x 64 box whose bottom row is the ground.
+    for (const MediaEntry& e : media().manifest) {
+        if (e.sample || (e.index >= 4 && e.index <= 22))
+            continue;
+        SCOPED_TRACE(e.name);
+        BITMAP* b = bitmap_at(e.index);
+        EXPECT_EQ(b->w, 64);
+        EXPECT_EQ(b->h, 64);
+        EXPECT_GE(bottom_row_centre(b), 0) << "nothing stands on the bottom row";
+    }
+}
+
+TEST(MediaDatafile, CutOutPicturesHaveBothTransparentAndOpaquePixels) {
+    ASSERT_NE(media().d, nullptr);
+    for (const MediaEntry& e : media().manifest) {
+        if (e.sample || (e.index >= 8 && e.index <= 10))
+            continue;
+        BITMAP* b = bitmap_at(e.index);
+        const int n = opaque_count(b);
+        EXPECT_GT(n, b->w * b->h / 10) << e.name << " is almost empty";
+        EXPECT_LT(n, b->w * b->h) << e.name << " has no transparent pixel";
+    }
+}
+
+TEST(MediaDatafile, SoundsAreSixteenBitMonoAndNotSilent) {
+    ASSERT_NE(media().d, nullptr);
+    for (int i = 23; i <= 28; ++i) {
+        const SAMPLE* s = static_cast<SAMPLE*>(media().d[i].dat);
+        EXPECT_EQ(s->bits, 16) << i;
+        EXPECT_EQ(s->stereo, 0) << i;
+        EXPECT_GT(s->freq, 0) << i;
+        ASSERT_GT(s->len, 0u) << i;
+        const uint16_t* data = static_cast<const uint16_t*>(s->data);
+        int peak = 0;
+        for (unsigned long k = 0; k < s->len; ++k)
+            peak = std::max(peak, std::abs(int(data[k]) - 0x8000));
+        EXPECT_GT(peak, 0x800) << "sample " << i << " is silent";
+    }
+}

@@ -1,0 +1,172 @@
+// The chaser: where it steers, when it jumps, its clock, its hold and what its touch does.
+#include "terrain.h"
+
+#include <allegro.h>
+
+#include "characters/Player.h"
+#include "screens/Cutscene.h"
+#include "screens/Game.h"
+#include "shell/main.h"
+#include "world/Level.h"
+
+namespace {
+
+constexpr float DT = 0.01f;
+
+using PursuitTest = CharactersTest;
+
+// The pig stands at (4000, 600) on a flat level 8000 px wide; the chaser is placed from it.
+void place(float dx, float dy, float vx = 0) {
+    terrain_flat(2000, 600);
+    player = Player();
+    player.x = 4000;
+    player.y = 600;
+    farmer = Player();
+    farmer.x = player.x + dx;
+    farmer.y = player.y + dy;
+    farmer.vx = vx;
+    toProcess.clear();
+}
+
+TEST_F(PursuitTest, SteersTowardsThePigAndLeftWhenLevel) {
+    struct {
+        float dx;
+        bool left;
+    } cases[] = {{-100, false}, {100, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        place(c.dx, -300);
+        farmer.UpdateAI(DT);
+        EXPECT_EQ(farmer.wantLeft, c.left);
+        EXPECT_EQ(farmer.wantRight, !c.left);
+    }
+}
+
+TEST_F(PursuitTest, JumpsWhenSlowAndThePigIsOutOfReach) {
+    struct {
+        const char* name;
+        float dx, dy, vx;
+        bool jump;
+    } cases[] = {
+        {"right of the pig, closing in", 65, 0, -100, true},
+        {"exactly 64 to the right", 64, 0, -100, false},
+        {"exactly at the speed limit for jumps", 100, 0, -250, false},
+        {"just under it", 100, 0, -249.9f, true},
+        {"at rest", 100, 0, 0, false},
+        {"moving away", 100, 0, 100, false},
+        {"below the pig, closing in", -100, 65, 100, true},
+        {"exactly 64 below", -100, 64, 100, false},
+        {"above the pig", -100, -65, 100, false},
+        {"left of the pig: not out of reach", -100, 0, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.dx, c.dy, c.vx);
+        farmer.UpdateAI(DT);
+        EXPECT_EQ(farmer.wantJump, c.jump);
+    }
+}
+
+TEST_F(PursuitTest, RunsOnAFasterClockAndDoublesItFarBehind) {
+    // High in the air, the gain in falling speed shows the time the step was given.
+    struct {
+        float dx;
+        float clock;
+    } cases[] = {{-100, 1.1f}, {-2048, 1.1f}, {-2048.5f, 2.2f}, {3000, 2.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        place(c.dx, -5000);
+        farmer.UpdateAI(DT);
+        EXPECT_NEAR(farmer.vy, 1250 * c.clock * DT, EPS);
+    }
+}
+
+TEST_F(PursuitTest, SpeedIsLimited) {
+    struct {
+        float dx, vx0, vx;
+    } cases[] = {{-3000, 1000, 937.5f}, {3000, -1000, -937.5f}, {-100, 930, 934.125f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vx0);
+        place(c.dx, -300, c.vx0);
+        farmer.UpdateAI(DT);
+        EXPECT_NEAR(farmer.vx, c.vx, EPS);
+    }
+}
+
+TEST_F(PursuitTest, CatchingAnEmptyHandedPigEndsTheGame) {
+    // A zero time step keeps both where they were put.
+    struct {
+        const char* name;
+        float dx, dy, clock;
+        bool caught;
+    } cases[] = {
+        {"close", 15, 0, 6, true},
+        {"exactly 16 to the right", 16, 0, 6, false},
+        {"exactly 16 to the left", -16, 0, 6, false},
+        {"exactly 16 below", 0, 16, 6, false},
+        {"just within above", 0, -15.9f, 6, true},
+        {"at exactly 5 s", 0, 0, 5, false},
+        {"just after 5 s", 0, 0, 5.01f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.dx, c.dy - 300);
+        player.y -= 300; // both in the air, clear of the ground
+        game.playTime = c.clock;
+        cutscene.scene = 0;
+        EXPECT_EQ(farmer.UpdateAI(0), c.caught);
+        if (c.caught) {
+            ASSERT_EQ(toProcess.size(), 1u);
+            EXPECT_EQ(toProcess.front(), &cutscene);
+            EXPECT_EQ(cutscene.scene, 3) << "the game-over script";
+        } else {
+            EXPECT_TRUE(toProcess.empty());
+        }
+    }
+}
+
+TEST_F(PursuitTest, ContactDrainsFoodAndOnlyTheNextEmptyFrameEndsTheGame) {
+    place(0, -300);
+    player.y -= 300;
+    player.carried[1] = 1;
+    player.score = 500;
+    EXPECT_FALSE(farmer.UpdateAI(DT));
+    EXPECT_EQ(player.carried[1], 0);
+    EXPECT_EQ(player.score, 430);
+    EXPECT_TRUE(toProcess.empty());
+    EXPECT_TRUE(farmer.UpdateAI(DT));
+}
+
+TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
+    place(0, -300);
+    player.y -= 300;
+    player.carried[0] = 5;
+    game.playTime = 4.9f;
+    EXPECT_FALSE(farmer.UpdateAI(DT));
+    EXPECT_EQ(player.carried[0], 5);
+}
+
+TEST_F(PursuitTest, HeldAboveTheLevelForTheFirstThreeSeconds) {
+    struct {
+        float clock;
+        bool held;
+    } cases[] = {{0, true}, {2.99f, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        place(-1000, -300);
+        game.playTime = c.clock;
+        farmer.UpdateAI(DT);
+        if (c.held) {
+            EXPECT_EQ(farmer.y, -500);
+            EXPECT_EQ(farmer.vx, 0);
+            EXPECT_EQ(farmer.vy, 0);
+            EXPECT_NEAR(farmer.x, 3000, EPS) << "its travel is undone";
+        } else {
+            EXPECT_EQ(farmer.y, 300);
+            EXPECT_GT(farmer.vy, 0) << "falls under gravity";
+            EXPECT_GT(farmer.x, 3000);
+        }
+    }
+}
+
+} // namespace

@@ -21,6 +21,7 @@ void Game::Restart() {
     char name[16];
     snprintf(name, sizeof name, "level%02d.map", currentLevel);
     if (level) level->Load(name);
+    fflush(stdout); // progress lines reach a log file as they happen
     camX = 0;
     camY = 0;
     player.Restart();

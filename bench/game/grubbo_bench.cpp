@@ -1,0 +1,367 @@
+// Measures, side by side under one display: a play-screen frame on each shipped level at its
+// busiest view against an empty frame; setup_screen against a bare mode set; Level::Load per
+// megabyte; the time from process start to the title menu on screen; resident memory on the
+// menu against a bare AllegroGL window.
+#include <benchmark/benchmark.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <fstream>
+#include <iostream>
+#include <list>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "characters/Player.h"
+#include "render/fudgefont.h"
+#include "screens/Game.h"
+#include "shell/Display.h"
+#include "world/Apple.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+constexpr const char* BARE_TITLE = "grubbo bench bare window";
+constexpr const char* GAME_TITLE = "Grubbo the Hog v1.1";
+constexpr int LEVELS = 4;
+
+FILE* report = stdout; // the figures; the game's own progress lines go to /dev/null
+
+void set_window_attributes() {
+    allegro_gl_set(AGL_COLOR_DEPTH, 32);
+    allegro_gl_set(AGL_RENDERMETHOD, 1);
+    allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_RENDERMETHOD);
+}
+
+std::string level_name(int n) {
+    char name[16];
+    snprintf(name, sizeof name, "level%02d.map", n);
+    return name;
+}
+
+// The view of the level with the most scenery and food in it.
+struct View {
+    int camX = 0, camY = 0, things = 0;
+};
+
+View busiest_view() {
+    View best;
+    const int width = int(level->heights.size()) * COLUMN_WIDTH;
+    for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 32) {
+        const size_t mid = std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
+        const int camY = level->heights[mid] - 2 * SCREEN_H / 3;
+        std::list<Object*> objects;
+        if (level->scenery) {
+            level->scenery->GetObjects(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
+            ListTrim(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
+        }
+        int things = int(objects.size());
+        for (const Apple* a : level->apples)
+            if (a->x >= x && a->x < x + SCREEN_W && a->y >= camY && a->y < camY + SCREEN_H) things++;
+        if (things > best.things) best = {x, camY, things};
+    }
+    return best;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        allegro_gl_flip();
+    }
+}
+
+void BM_PlayFrame(benchmark::State& state) {
+    const int n = int(state.range(0));
+    if (!level->Load(level_name(n).c_str())) {
+        state.SkipWithError("level file missing");
+        return;
+    }
+    const View view = busiest_view();
+    std::vector<Apple> food;
+    for (const Apple* a : level->apples) food.push_back(*a);
+    std::vector<int> no_keys;
+    game.keys = &no_keys;
+    const float pigX = float(view.camX + SCREEN_W / 2);
+    const size_t col = std::min(level->heights.size() - 1, size_t(pigX) / COLUMN_WIDTH);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every frame starts from the same scene: food back in place, the chaser off screen
+        // so that its arrow is drawn too.
+        for (Apple* a : level->apples) delete a;
+        level->apples.clear();
+        for (const Apple& a : food) level->apples.push_back(new Apple(a));
+        player.Restart();
+        player.x = pigX;
+        player.y = float(level->heights[col]);
+        farmer.Restart();
+        farmer.x = pigX - 3000;
+        farmer.y = player.y;
+        game.playTime = 0;
+        game.camX = view.camX;
+        game.camY = view.camY;
+        state.ResumeTiming();
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        game.Update(1.0f / 60);
+        game.Draw(screen);
+        allegro_gl_flip();
+    }
+    state.counters["things_in_view"] = view.things;
+}
+
+void BM_LevelLoad(benchmark::State& state) {
+    const std::string name = level_name(int(state.range(0)));
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0) {
+        state.SkipWithError("level file missing");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(level->Load(name.c_str()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
+    state.counters["file_bytes"] = double(st.st_size);
+}
+
+void BM_SetupScreen(benchmark::State& state) {
+    for (auto _ : state) fullscreen = setup_screen(0);
+}
+
+void BM_BareModeSet(benchmark::State& state) {
+    for (auto _ : state) {
+        set_window_attributes();
+        if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0) state.SkipWithError(allegro_error);
+    }
+    fullscreen = setup_screen(0); // leave the game's display behind
+}
+
+// Keeps each benchmark's seconds per iteration for the side-by-side summary.
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> bytes;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations == 0) continue;
+            seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+            auto it = r.counters.find("file_bytes");
+            if (it != r.counters.end()) bytes[r.benchmark_name()] = it->second;
+        }
+    }
+};
+
+// X11 side: finding a window by title and looking at what it shows.
+Window find_window(Display* dpy, Window w, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(dpy, w, &name) && name) {
+        const bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; i++) found = find_window(dpy, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+// Dark pixels in the title region of the menu (the title is drawn black on the sky).
+int title_pixels(Display* dpy, Window w) {
+    XImage* img = XGetImage(dpy, w, 250, 90, 300, 55, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    int dark = 0;
+    for (int y = 0; y < img->height; y++)
+        for (int x = 0; x < img->width; x++) {
+            const unsigned long p = XGetPixel(img, x, y);
+            if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) dark++;
+        }
+    XDestroyImage(img);
+    return dark;
+}
+
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+pid_t spawn(const char* path, const char* arg, const char* dir) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir) != 0) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(path, path, arg, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Starts a process and waits until its window (and, for the game, the title) is on screen.
+// Returns the seconds that took, or a negative value; the process is left running in *pid.
+double start_and_wait(Display* dpy, const char* path, const char* arg, const char* title,
+                      bool wantTitle, pid_t* pid) {
+    const auto t0 = Clock::now();
+    *pid = spawn(path, arg, GRUBBO_RUN_DIR);
+    while (Clock::now() - t0 < std::chrono::seconds(30)) {
+        const Window w = find_window(dpy, DefaultRootWindow(dpy), title);
+        if (w && (!wantTitle || title_pixels(dpy, w) > 150))
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
+int bare_window() {
+    if (allegro_init() != 0 || install_allegro_gl() != 0) return 1;
+    set_color_depth(32);
+    set_window_title(BARE_TITLE);
+    set_window_attributes();
+    if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0) return 1;
+    for (;;) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        allegro_gl_flip();
+        rest(1);
+    }
+}
+
+void process_figures(const char* self) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        fprintf(report, "no X display for the process figures\n");
+        return;
+    }
+    XSetErrorHandler(ignore_x_errors);
+    std::vector<double> starts;
+    long menuKb = -1;
+    for (int i = 0; i < 5; i++) {
+        pid_t pid = 0;
+        const double s = start_and_wait(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &pid);
+        if (s >= 0) starts.push_back(s);
+        if (i == 0 && s >= 0) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            menuKb = resident_kb(pid);
+        }
+        stop(pid);
+    }
+    pid_t pid = 0;
+    long bareKb = -1;
+    if (start_and_wait(dpy, self, "--bare-window", BARE_TITLE, false, &pid) >= 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        bareKb = resident_kb(pid);
+    }
+    stop(pid);
+    XCloseDisplay(dpy);
+
+    std::sort(starts.begin(), starts.end());
+    if (!starts.empty())
+        fprintf(report, "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs)  target <= 0.4 s\n",
+                starts[starts.size() / 2], starts.front(), starts.back(), starts.size());
+    else
+        fprintf(report, "start to title menu on screen: the menu never appeared\n");
+    fprintf(report, "resident memory: menu %.1f MB, bare AllegroGL window %.1f MB, difference %.1f MB  target <= 20 MB\n",
+            menuKb / 1024.0, bareKb / 1024.0, (menuKb - bareKb) / 1024.0);
+}
+
+void summary(const Collector& c) {
+    auto get = [&](const std::string& name) {
+        auto it = c.seconds.find(name);
+        return it == c.seconds.end() ? -1.0 : it->second;
+    };
+    const double empty = get("BM_EmptyFrame");
+    fprintf(report, "\nempty frame (clear + flip): %.3f ms\n", empty * 1e3);
+    for (int n = 0; n < LEVELS; n++) {
+        const double play = get("BM_PlayFrame/" + std::to_string(n));
+        if (play < 0) continue;
+        fprintf(report, "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 1.5\n",
+                level_name(n).c_str(), play * 1e3, play / empty);
+    }
+    const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
+    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n", setup * 1e3,
+            bare * 1e3, setup / bare);
+    for (int n = 0; n < LEVELS; n++) {
+        const std::string name = "BM_LevelLoad/" + std::to_string(n);
+        const double load = get(name);
+        auto b = c.bytes.find(name);
+        if (load < 0 || b == c.bytes.end()) continue;
+        fprintf(report, "Level::Load %s (%.0f KB): %.3f ms = %.1f ms per MB\n", level_name(n).c_str(),
+                b->second / 1024, load * 1e3, load * 1e3 / (b->second / (1024.0 * 1024.0)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrame)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "--bare-window") == 0) return bare_window();
+    if (chdir(GRUBBO_RUN_DIR) != 0) {
+        fprintf(stderr, "grubbo_bench: no run directory %s\n", GRUBBO_RUN_DIR);
+        return 1;
+    }
+    // The figures go to the original standard output; the game's progress lines do not.
+    const int out = dup(1);
+    report = fdopen(out, "w");
+    setvbuf(report, nullptr, _IOLBF, 0);
+    __gnu_cxx::stdio_filebuf<char> buf(report, std::ios::out);
+    std::ostream figures(&buf);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+
+    benchmark::Initialize(&argc, argv);
+    if (allegro_init() != 0 || install_allegro_gl() != 0) {
+        fprintf(stderr, "grubbo_bench: cannot start Allegro (is DISPLAY set?)\n");
+        return 1;
+    }
+    install_fudgefont();
+    set_window_title("Grubbo the Hog benchmark");
+    get_video_info();
+    fullscreen = setup_screen(0);
+    install_keyboard();
+    level = new Level();
+
+    Collector collector;
+    collector.SetOutputStream(&figures);
+    collector.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    figures.flush();
+    summary(collector);
+    delete level;
+    level = nullptr;
+    process_figures(argv[0]);
+    return 0;
+}

@@ -1,0 +1,157 @@
+#!/bin/bash
+# A whole game through the real binary: the title menu, the opening with the area choice,
+# Escape and Resume from a cutscene and from play, three short areas, the confrontation, the
+# final level, the ending raising the high score on disk, and Exit.
+# Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and E2E_LIB (set by CMake). With
+# STORY_SHOTS set to a directory, the screenshots are kept there as PNG files.
+set -u
+. "$E2E_LIB"
+
+shot() { # NAME: F12 screenshot into the scratch area, kept as PNG when asked
+    e2e_screenshot "$E2E_TMP/$1.bmp"
+    if [ -n "${STORY_SHOTS:-}" ]; then
+        mkdir -p "$STORY_SHOTS" && convert "$E2E_TMP/$1.bmp" "$STORY_SHOTS/$1.png"
+    fi
+}
+
+# Counts pixels of a screenshot region: "dark" (text, outlines, the arrow), "yellow" (the
+# built-in font lines) or "sky" (the clear colour).
+count() { # NAME KIND X0 Y0 X1 Y1
+    python3 - "$E2E_TMP/$1.bmp" "$2" "$3" "$4" "$5" "$6" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+off = struct.unpack_from("<I", data, 10)[0]
+w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
+bpp = bits // 8; stride = (w * bpp + 3) & ~3
+kind = sys.argv[2]; x0, y0, x1, y1 = map(int, sys.argv[3:7])
+n = 0
+for y in range(max(y0, 0), min(y1, abs(h))):
+    row = y if h < 0 else abs(h) - 1 - y
+    for x in range(max(x0, 0), min(x1, w)):
+        p = off + row * stride + x * bpp
+        b, g, r = data[p], data[p + 1], data[p + 2]
+        if kind == "dark" and r + g + b < 200: n += 1
+        if kind == "yellow" and r > 180 and g > 180 and b < 90: n += 1
+        if kind == "sky" and b > 150 and r < 100: n += 1
+print(n)
+PY
+}
+
+# Pixels that differ between two screenshots below the frame-rate text.
+differ() { # NAME NAME
+    python3 - "$E2E_TMP/$1.bmp" "$E2E_TMP/$2.bmp" <<'PY'
+import struct, sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+off = struct.unpack_from("<I", a, 10)[0]
+w, h, _, bits = struct.unpack_from("<iiHH", a, 18)
+stride = (w * (bits // 8) + 3) & ~3
+rows = range(abs(h) - 30) if h > 0 else range(30, abs(h))  # skip the top 30 screen rows
+print(sum(a[off + r * stride + i] != b[off + r * stride + i] for r in rows for i in range(0, stride)))
+PY
+}
+
+expect_at_least() { # WHAT VALUE MINIMUM
+    [ "$2" -ge "$3" ] || e2e_fail "$1: $2, expected at least $3"
+}
+
+loads() { grep -c "Loading level" "$E2E_LOG"; }
+
+wait_loads() { # COUNT SECONDS
+    local end=$(($(date +%s) + $2))
+    while [ "$(loads)" -lt "$1" ]; do
+        [ "$(date +%s)" -le "$end" ] || e2e_fail "level load $1 did not happen within $2 s (saw $(loads))"
+        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
+        sleep 0.05
+    done
+}
+
+hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
+
+e2e_start_xvfb
+xset r off # held keys must not auto-repeat into the dialogue
+run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
+"$STORY_LEVELS" "$run" || e2e_fail "cannot write the story levels"
+printf '\x1e\x00\x00\x00' >"$run/grubbo.hi" # a best score of 30
+e2e_start_game "$GRUBBO_BINARY" "$run"
+
+# The title menu: title, eight items, high score, and the two lines in the built-in font.
+shot menu
+read -r w h < <(e2e_image_size "$E2E_TMP/menu.bmp")
+[ "$w $h" = "800 600" ] || e2e_fail "screen is $w x $h"
+expect_at_least "sky" "$(count menu sky 0 40 200 80)" 7000
+expect_at_least "title" "$(count menu dark 250 90 550 145)" 150
+expect_at_least "items" "$(count menu dark 300 150 500 310)" 400
+expect_at_least "high score" "$(count menu dark 320 445 480 470)" 40
+expect_at_least "credits line" "$(count menu yellow 0 590 400 600)" 60
+expect_at_least "monitor line" "$(count menu yellow 580 590 800 600)" 40
+
+# New Game: the opening, then Escape and Resume on its fourth line.
+e2e_key Return space space space
+shot line3
+e2e_key Escape
+shot menu_from_cutscene
+expect_at_least "menu after Escape" "$(count menu_from_cutscene dark 250 90 550 145)" 150
+e2e_key Down Return
+shot line3_resumed
+[ "$(differ line3 line3_resumed)" -eq 0 ] || e2e_fail "Resume did not return to the same line"
+[ "$(differ line3 menu_from_cutscene)" -gt 1000 ] || e2e_fail "the dialogue looks like the menu"
+
+# Lines 4 to 8, then the area choice: Down to the horse pastures, Enter, the reply line.
+e2e_key space space space space space
+shot area_choice
+expect_at_least "choice entries" "$(count area_choice dark 60 330 400 400)" 150
+e2e_key Down Return
+e2e_wait_log "level01\.map" 5 || e2e_fail "the horse pastures were not loaded"
+shot reply
+[ "$(differ area_choice reply)" -gt 500 ] || e2e_fail "no reply line after the area choice"
+
+# Lines 9 to 13, then play; run a little, Escape to the menu and Resume play.
+e2e_key space space space space space
+shot play
+expect_at_least "HUD" "$(count play dark 20 20 160 70)" 40
+e2e_keydown Right
+sleep 0.5
+e2e_keyup Right
+e2e_key Escape
+shot menu_from_play
+expect_at_least "menu after Escape in play" "$(count menu_from_play dark 250 90 550 145)" 150
+e2e_key Return # the marker is still on "Resume Game"
+shot play_resumed
+expect_at_least "HUD after Resume" "$(count play_resumed dark 20 20 160 70)" 40
+[ "$(count play_resumed dark 250 90 550 145)" -lt 150 ] || e2e_fail "Resume showed the menu again"
+
+# Run through the three areas; the third one's end leads to the confrontation over level 3.
+before=$(loads)
+e2e_keydown Right
+wait_loads $((before + 3)) 40
+e2e_keyup Right
+e2e_wait_log "level03\.map" 5 || e2e_fail "the final level was not loaded"
+shot confrontation
+expect_at_least "portrait frame" "$(count confrontation dark 360 215 440 285)" 100
+
+# The confrontation's three lines, the final level, then the ending's thirteen lines.
+e2e_key space space space
+before=$(loads)
+e2e_keydown Right
+wait_loads $((before + 1)) 20
+e2e_keyup Right
+shot ending
+e2e_key space space space space space space space space space space space space
+kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended in the ending"
+read -r size best < <(hiscore "$run/grubbo.hi")
+[ "$best" = 30 ] || e2e_fail "high score changed before the ending was over ($best)"
+e2e_key space
+sleep 0.5
+read -r size best < <(hiscore "$run/grubbo.hi")
+[ "$size" = 4 ] || e2e_fail "grubbo.hi holds $size bytes"
+[ "$best" -gt 30 ] || e2e_fail "the finished game did not raise the high score on disk ($best)"
+shot menu_after_story
+expect_at_least "menu after the ending" "$(count menu_after_story dark 250 90 550 145)" 150
+
+# Exit: Escape highlights it, Enter chooses it.
+e2e_key Escape Return
+status=$(e2e_wait_exit 10) || e2e_fail "the game did not end after Exit"
+[ "$status" = 0 ] || e2e_fail "exit status $status"
+read -r size final < <(hiscore "$run/grubbo.hi")
+[ "$size $final" = "4 $best" ] || e2e_fail "grubbo.hi after exit: $size bytes, score $final (expected $best)"
+echo "story played through: high score $best"

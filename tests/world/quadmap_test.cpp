@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+// The game's root: 0..100000 on both axes, leaves of 3.
+struct Tree {
+    QuadMap root{100000, 100000, 0, 0, 3};
+    std::vector<std::unique_ptr<Object>> owned;
+
+    Object* Add(int x, int y, bool checkSpot = true) {
+        owned.push_back(std::make_unique<Object>(x, y, 0, 29));
+        root.Insert(owned.back().get(), checkSpot);
+        return owned.back().get();
+    }
+    std::vector<Object*> Query(int x1, int y1, int x2, int y2) {
+        std::list<Object*> out;
+        root.GetObjects(&out, x1, y1, x2, y2);
+        return {out.begin(), out.end()};
+    }
+    std::vector<Object*> All() { return Query(0, 0, 100000, 100000); }
+};
+
+bool contains(const std::vector<Object*>& v, const Object* o) {
+    for (const Object* p : v)
+        if (p == o)
+            return true;
+    return false;
+}
+
+std::string captured_insert(Tree& t, int x, int y, Object** made) {
+    testing::internal::CaptureStdout();
+    *made = t.Add(x, y);
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST(QuadMapInsert, OccupancyRefusesOnlyObjectsWithinOnePixelOnBothAxes) {
+    struct Case {
+        int x, y;
+        bool accepted;
+    } cases[] = {{501, 299, false}, {500, 300, false}, {499, 301, false}, {502, 300, true},
+                 {500, 302, true},  {498, 300, true},  {500, 298, true},  {502, 302, true}};
+    for (const Case& c : cases) {
+        Tree t;
+        t.Add(500, 300);
+        Object* obj;
+        const std::string out = captured_insert(t, c.x, c.y, &obj);
+        EXPECT_EQ(contains(t.All(), obj), c.accepted) << c.x << "," << c.y;
+        EXPECT_EQ(out, c.accepted ? ""
+                                  : "ERROR: Cannot insert object, there's already one in this "
+                                    "spot.\n")
+            << c.x << "," << c.y;
+    }
+}
+
+TEST(QuadMapInsert, OccupancyFindsNeighboursAcrossADividedTree) {
+    Tree t;
+    for (int i = 0; i < 40; i++)
+        t.Add(1000 + 50 * i, 700);
+    Object* obj;
+    captured_insert(t, 1251, 701, &obj);
+    EXPECT_FALSE(contains(t.All(), obj));
+    EXPECT_EQ(t.All().size(), 40u);
+}
+
+TEST(QuadMapInsert, BoundsAreInclusiveAndRefusalsAreReported) {
+    struct Case {
+        int x, y;
+        const char* message; // nullptr: accepted
+    } cases[] = {
+        {100000, 100000, nullptr},
+        {0, 0, nullptr},
+        {100001, 0, "(100001, 0) -> (0, 0)-(100000, 100000)\n"},
+        {-5, 20, "(-5, 20) -> (0, 0)-(100000, 100000)\n"},
+        {20, 100001, "(20, 100001) -> (0, 0)-(100000, 100000)\n"},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        Object* obj;
+        const std::string out = captured_insert(t, c.x, c.y, &obj);
+        EXPECT_EQ(contains(t.All(), obj), c.message == nullptr);
+        const std::string expected =
+            c.message ? std::string("Error: tried to insert object into a quadmap with "
+                                    "insufficient bounds:\n") +
+                            c.message
+                      : "";
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST(QuadMapInsert, TryInsertTellsTheCreatorWhetherItWasKept) {
+    QuadMap root(100, 100, 0, 0, 3);
+    Object a(10, 10, 0, 1), b(11, 10, 0, 1), c(500, 10, 0, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(root.TryInsert(&a, true));
+    EXPECT_FALSE(root.TryInsert(&b, true));
+    EXPECT_FALSE(root.TryInsert(&c, true));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(QuadMapDivide, FourthInsertionSplitsASquareRootAlongYWithTheLineInTheLowChild) {
+    Tree t;
+    t.Add(100, 10);
+    t.Add(200, 20);
+    t.Add(300, 50001);
+    EXPECT_EQ(t.root.lowChild, nullptr);
+    Object* onLine = t.Add(400, 50000);
+    ASSERT_NE(t.root.lowChild, nullptr);
+    ASSERT_NE(t.root.highChild, nullptr);
+    EXPECT_TRUE(t.root.objects.empty());
+
+    const QuadMap& low = *t.root.lowChild;
+    const QuadMap& high = *t.root.highChild;
+    EXPECT_EQ(std::make_pair(low.top, low.bottom), std::make_pair(0, 50000));
+    EXPECT_EQ(std::make_pair(high.top, high.bottom), std::make_pair(50000, 100000));
+    EXPECT_EQ(low.capacity, 3);
+    EXPECT_EQ(low.objects.size(), 3u);
+    EXPECT_EQ(high.objects.size(), 1u);
+    EXPECT_TRUE(std::find(low.objects.begin(), low.objects.end(), onLine) != low.objects.end());
+    // The moved objects come first, the newcomer last.
+    EXPECT_EQ(low.objects.back(), onLine);
+}
+
+TEST(QuadMapDivide, WideChildrenSplitAlongX) {
+    Tree t;
+    for (int x : {10, 20, 30, 60000})
+        t.Add(x, 100);
+    // All four lie in the upper half (100000 x 50000), which then divides at x = 50000.
+    t.Add(50000, 200);
+    const QuadMap& upper = *t.root.lowChild;
+    ASSERT_NE(upper.lowChild, nullptr);
+    EXPECT_EQ(std::make_pair(upper.lowChild->left, upper.lowChild->right),
+              std::make_pair(0, 50000));
+    EXPECT_EQ(std::make_pair(upper.highChild->left, upper.highChild->right),
+              std::make_pair(50000, 100000));
+    EXPECT_EQ(upper.highChild->objects.size(), 1u);
+}
+
+TEST(QuadMapQuery, HighSideComesFirstAndLineEdgesMissTheOtherSide) {
+    Tree t;
+    Object* a = t.Add(100, 10);
+    Object* b = t.Add(200, 20);
+    Object* c = t.Add(300, 60000);
+    Object* d = t.Add(400, 50000);
+    EXPECT_EQ(t.All(), (std::vector<Object*>{c, a, b, d}));
+
+    struct Case {
+        int y1, y2;
+        std::vector<Object*> expected;
+    } cases[] = {
+        {0, 50000, {a, b, d}},   // far edge on the line: the high child is not visited
+        {50000, 100000, {c}},    // near edge on the line: misses d, which lies on it
+        {49999, 50001, {c, a, b, d}},
+    };
+    for (const Case& q : cases)
+        EXPECT_EQ(t.Query(0, q.y1, 100000, q.y2), q.expected) << q.y1 << ".." << q.y2;
+}
+
+TEST(QuadMapQuery, AppendsWholeLeavesWithoutClearingTheList) {
+    Tree t;
+    Object* far = t.Add(90000, 90000);
+    Object stranger(1, 1, 0, 0);
+    std::list<Object*> out{&stranger};
+    t.root.GetObjects(&out, 0, 0, 10, 10);
+    EXPECT_EQ(std::vector<Object*>(out.begin(), out.end()), (std::vector<Object*>{&stranger, far}));
+}
+
+TEST(QuadMapRemove, UnlinksFromItsLeafAndReportsAsTheTreeKnows) {
+    Tree t;
+    std::vector<Object*> made;
+    for (int i = 0; i < 10; i++)
+        made.push_back(t.Add(100 + 1000 * i, 100 + 9000 * i));
+    EXPECT_FALSE(t.root.Remove(nullptr));
+    EXPECT_TRUE(t.root.Remove(made[4]));
+    EXPECT_FALSE(contains(t.All(), made[4]));
+    EXPECT_EQ(t.All().size(), 9u);
+    Object outsider(5, 5, 0, 0);
+    EXPECT_TRUE(t.root.Remove(&outsider));
+    EXPECT_EQ(t.All().size(), 9u);
+}
+
+TEST(QuadMapClear, EmptiesTheLeavesAndKeepsTheShape) {
+    Tree t;
+    for (int i = 0; i < 10; i++)
+        t.Add(100 + 1000 * i, 100 + 9000 * i);
+    QuadMap* low = t.root.lowChild;
+    t.root.Clear();
+    EXPECT_TRUE(t.All().empty());
+    EXPECT_EQ(t.root.lowChild, low);
+}
+
+namespace {
+struct TmpFile {
+    FILE* f = tmpfile();
+    ~TmpFile() { fclose(f); }
+    std::vector<unsigned char> Bytes() {
+        fflush(f);
+        const size_t end = size_t(ftell(f));
+        std::vector<unsigned char> out(end);
+        rewind(f);
+        EXPECT_EQ(fread(out.data(), 1, out.size(), f), out.size());
+        return out;
+    }
+};
+
+std::set<std::vector<int>> object_set(const std::vector<Object*>& v) {
+    std::set<std::vector<int>> s;
+    for (const Object* o : v)
+        s.insert({o->x, o->y, o->picture, o->flag});
+    return s;
+}
+} // namespace
+
+TEST(QuadMapSerialize, EmptyTreeIsFourZeroBytes) {
+    QuadMap root(100000, 100000, 0, 0, 3);
+    TmpFile tmp;
+    root.Serialize(tmp.f);
+    EXPECT_EQ(tmp.Bytes(), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+TEST(QuadMapSerialize, RecordsAreLittleEndianXYPictureFlag) {
+    QuadMap root(100000, 100000, 0, 0, 3);
+    Object o(0x0102, 5, 7, 0x2A); // flag 7, picture 0x2A
+    root.Insert(&o, true);
+    TmpFile tmp;
+    root.Serialize(tmp.f);
+    EXPECT_EQ(tmp.Bytes(), (std::vector<unsigned char>{1, 0, 0, 0, 0x02, 0x01, 0, 0, 5, 0, 0, 0,
+                                                       0x2A, 0, 0, 0, 7, 0, 0, 0}));
+}
+
+TEST(QuadMapSerialize, RoundTripKeepsTheSetOfObjects) {
+    Tree t;
+    for (int i = 0; i < 25; i++)
+        t.Add(3001 * i % 99991, 7919 * i % 99989);
+    TmpFile tmp;
+    t.root.Serialize(tmp.f);
+    rewind(tmp.f);
+    QuadMap fresh(100000, 100000, 0, 0, 3);
+    fresh.Deserialize(tmp.f);
+    std::list<Object*> back;
+    fresh.CollectAll(&back);
+    EXPECT_EQ(object_set({back.begin(), back.end()}), object_set(t.All()));
+    for (Object* o : back)
+        delete o;
+}
+
+TEST(QuadMapSerialize, ShortSectionsInsertOnlyWholeRecords) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        size_t objects;
+    } cases[] = {
+        {{}, 0},                                                     // count missing
+        {{2, 0, 0}, 0},                                              // count cut short
+        {{2, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 50, 0}, 1},
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0},                               // negative count
+    };
+    for (const Case& c : cases) {
+        TmpFile tmp;
+        fwrite(c.bytes.data(), 1, c.bytes.size(), tmp.f);
+        rewind(tmp.f);
+        QuadMap fresh(100000, 100000, 0, 0, 3);
+        fresh.Deserialize(tmp.f);
+        std::list<Object*> back;
+        fresh.CollectAll(&back);
+        EXPECT_EQ(back.size(), c.objects);
+        for (Object* o : back)
+            delete o;
+    }
+}
+
+TEST(ObjectList, HelpersCopyAndFindPointers) {
+    Object a(1, 1, 0, 0), b(2, 2, 0, 0);
+    std::list<Object*> src{&a, &b}, dst{&b};
+    ListConcatenate(&src, &dst);
+    EXPECT_EQ(std::vector<Object*>(dst.begin(), dst.end()), (std::vector<Object*>{&b, &a, &b}));
+    EXPECT_EQ(src.size(), 2u);
+    std::list<Object*> only{&a};
+    EXPECT_TRUE(ListContains(&only, &a));
+    EXPECT_FALSE(ListContains(&only, &b));
+    testing::internal::CaptureStdout();
+    ListTrim(&src, 0, 0, 1, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "THIS FUNCTION DOES NOT WORK!\n");
+    EXPECT_EQ(src.size(), 2u);
+}

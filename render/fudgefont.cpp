@@ -254,16 +254,50 @@ int my_textout_centre_ex(BITMAP*, FONT* f, const char* text, int x, int y, int, 
     return print_at(f, x - half_width(f, text), y, text);
 }
 
-void builtin_print(int x, int y, const char* text) {
-    if (!text)
+namespace {
+
+// AllegroGL's own text path on the screen draws only the first glyph reliably (later ones pick
+// up state left by earlier drawing), so the text is set in a memory bitmap by Allegro and its
+// pixels drawn as runs of quads in the current OpenGL colour.
+void builtin_text(int x, int y, const char* text) {
+    int w = text_length(font, text), h = text_height(font);
+    if (w <= 0 || h <= 0)
         return;
+    BITMAP* img = create_bitmap_ex(8, w, h);
+    if (!img)
+        return;
+    clear_to_color(img, 0);
+    textout_ex(img, font, text, 0, 0, 1, -1);
     glDisable(GL_TEXTURE_2D);
-    textout_ex(screen, font, text, x, y, -1, -1);
+    glBegin(GL_QUADS);
+    for (int row = 0; row < h; row++) {
+        int col = 0;
+        while (col < w) {
+            if (!img->line[row][col]) {
+                col++;
+                continue;
+            }
+            int start = col;
+            while (col < w && img->line[row][col])
+                col++;
+            glVertex2i(x + start, y + row);
+            glVertex2i(x + col, y + row);
+            glVertex2i(x + col, y + row + 1);
+            glVertex2i(x + start, y + row + 1);
+        }
+    }
+    glEnd();
+    destroy_bitmap(img);
+}
+
+} // namespace
+
+void builtin_print(int x, int y, const char* text) {
+    if (text)
+        builtin_text(x, y, text);
 }
 
 void builtin_print_right(int x, int y, const char* text) {
-    if (!text)
-        return;
-    glDisable(GL_TEXTURE_2D);
-    textout_right_ex(screen, font, text, x, y, -1, -1);
+    if (text)
+        builtin_text(x - text_length(font, text), y, text);
 }

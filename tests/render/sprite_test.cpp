@@ -1,0 +1,305 @@
+// Sprites, pivots, primitives and the texture registry, read back from a real OpenGL window.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gl_support.h"
+#include "render/GlCompat.h"
+#include "shell/Display.h"
+
+namespace {
+
+const Rgb black{0, 0, 0};
+const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+const Rgb grey{64, 64, 64};
+
+// A picture whose four quarters differ, so every turn and mirror shows.
+constexpr int pic_w = 16, pic_h = 12;
+Rgb quarter(int x, int y) {
+    bool right = x >= pic_w / 2, bottom = y >= pic_h / 2;
+    return bottom ? (right ? yellow : blue) : (right ? green : red);
+}
+
+// The in-memory datafile: 0 the quarters picture, 1 a sample, 2 a picture half mask colour,
+// then the terminator.
+class Sprites : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved = data;
+        quarters = create_bitmap_ex(32, pic_w, pic_h);
+        for (int y = 0; y < pic_h; y++)
+            for (int x = 0; x < pic_w; x++) {
+                Rgb c = quarter(x, y);
+                putpixel(quarters, x, y, makecol32(c.r, c.g, c.b));
+            }
+        masked = create_bitmap_ex(32, 8, 8);
+        clear_to_color(masked, makecol32(255, 255, 255));
+        rectfill(masked, 0, 0, 3, 7, MASK_COLOR_32);
+        objects[0] = {quarters, DAT_BITMAP, 0, nullptr};
+        objects[1] = {sample_bytes, DAT_SAMPLE, sizeof sample_bytes, nullptr};
+        objects[2] = {masked, DAT_BITMAP, 0, nullptr};
+        objects[3] = {nullptr, DAT_END, 0, nullptr};
+        data = objects;
+        install_textures();
+        gl_test_reset();
+    }
+    void TearDown() override {
+        data = saved;
+        texture.clear();
+        destroy_bitmap(quarters);
+        destroy_bitmap(masked);
+    }
+
+    // The picture drawn with its top-left corner at (left, top), w x h on the screen, each
+    // screen offset (u, v) showing want(u, v); nothing around it. Linear filtering blends a
+    // pixel with its neighbours, and clamping fades the outermost ring towards the transparent
+    // border: where the picture is not uniform around a pixel, or at the ring, the pixel only
+    // has to be lit with a mix of the colours around it.
+    void expect_picture(int left, int top, int w, int h, const std::function<Rgb(int, int)>& want,
+                        const std::string& what) {
+        std::vector<Rgb> screen_px = gl_test_screen();
+        int wrong = 0;
+        for (int y = top - 3; y < top + h + 3; y++)
+            for (int x = left - 3; x < left + w + 3; x++) {
+                int u = x - left, v = y - top;
+                Rgb got = screen_px[size_t(y) * SCREEN_W + x];
+                bool ok;
+                if (u < 0 || u >= w || v < 0 || v >= h) {
+                    ok = got == black;
+                } else {
+                    Rgb exp = want(u, v), hi = black;
+                    bool uniform = u > 0 && v > 0 && u < w - 1 && v < h - 1;
+                    for (int dv = -1; dv <= 1; dv++)
+                        for (int du = -1; du <= 1; du++) {
+                            if (u + du < 0 || u + du >= w || v + dv < 0 || v + dv >= h)
+                                continue;
+                            Rgb n = want(u + du, v + dv);
+                            uniform = uniform && n == exp;
+                            hi = {std::max(hi.r, n.r), std::max(hi.g, n.g), std::max(hi.b, n.b)};
+                        }
+                    ok = uniform ? got == exp
+                                 : !(got == black) && got.r <= hi.r && got.g <= hi.g && got.b <= hi.b;
+                }
+                if (!ok && wrong++ < 5)
+                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << int(got.r)
+                                  << "," << int(got.g) << "," << int(got.b) << " at (" << u << ", "
+                                  << v << ") of the picture";
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    DATAFILE objects[4] = {};
+    char sample_bytes[8] = {};
+    BITMAP* quarters = nullptr;
+    BITMAP* masked = nullptr;
+    DATAFILE* saved = nullptr;
+};
+
+TEST_F(Sprites, EveryBitmapGetsItsOwnTextureUnderBothKeys) {
+    EXPECT_EQ(texture.size(), 4u) << "two bitmaps, two keys each; the sample gets none";
+    EXPECT_NE(texture[0], 0u);
+    EXPECT_EQ(texture[0], texture[reinterpret_cast<uintptr_t>(quarters)]);
+    EXPECT_EQ(texture[2], texture[reinterpret_cast<uintptr_t>(masked)]);
+    EXPECT_NE(texture[0], texture[2]);
+    EXPECT_EQ(texture.count(1), 0u);
+}
+
+TEST_F(Sprites, VariantsCoverTheSameRectangleWithThePictureTurned) {
+    constexpr int x = 100, y = 80;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        std::function<Rgb(int, int)> picture; // picture pixel shown at offset (u, v)
+    } cases[] = {
+        {"upright", [&] { gl_draw_sprite(screen, quarters, x, y); }, quarter},
+        {"upright by index", [] { gl_draw_sprite_ex(0, x, y); }, quarter},
+        {"mirrored", [&] { gl_draw_sprite_h_flip(screen, quarters, x, y); },
+         [](int u, int v) { return quarter(pic_w - 1 - u, v); }},
+        {"mirrored by index", [] { gl_draw_sprite_h_flip_ex(0, x, y); },
+         [](int u, int v) { return quarter(pic_w - 1 - u, v); }},
+        {"upside down", [&] { gl_draw_sprite_v_flip(screen, quarters, x, y); },
+         [](int u, int v) { return quarter(u, pic_h - 1 - v); }},
+    };
+    for (const Case& c : cases) {
+        gl_test_reset();
+        c.draw();
+        expect_picture(x, y, pic_w, pic_h, c.picture, c.what);
+    }
+}
+
+TEST_F(Sprites, MaskColourShowsWhatIsBehind) {
+    gl_test_reset();
+    gl_rectfill(screen, 0, 0, 200, 200, makecol(grey.r, grey.g, grey.b));
+    gl_draw_sprite_ex(2, 50, 60);
+    std::vector<Rgb> px = gl_test_screen();
+    // Columns 0-3 of the picture are mask colour, 4-7 white; filtering blends where they meet.
+    for (int y = 61; y < 67; y++)
+        for (int x : {51, 52, 55, 56})
+            EXPECT_EQ(px[size_t(y) * SCREEN_W + x], x - 50 < 4 ? grey : (Rgb{255, 255, 255}))
+                << x << ", " << y;
+}
+
+TEST_F(Sprites, PivotPlacesThePictureRelativeToTheAnchor) {
+    constexpr int x = 300, y = 200, hw = pic_w / 2;
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        int left, top; // where the upright picture's top-left corner should land
+        bool mirrored, upside_down;
+    } cases[] = {
+        {"pivot (0, 0) by index", [] { gl_pivot_sprite_ex(0, x, y, 0, 0, 0); }, x + hw, y, false,
+         false},
+        {"standing on the anchor", [] { gl_pivot_sprite_ex(0, x, y, hw, pic_h, 0); }, x - hw,
+         y - pic_h, false, false},
+        {"standing, mirrored", [] { gl_pivot_sprite_h_flip_ex(0, x, y, hw, pic_h, 0); }, x - hw,
+         y - pic_h, true, false},
+        {"fixed angle 0", [&] { gl_pivot_sprite(screen, quarters, x, y, 0, 0, 0); }, x + hw, y,
+         false, false},
+        {"fixed angle, full turn",
+         [&] { gl_pivot_sprite(screen, quarters, x, y, hw, pic_h, itofix(256)); }, x - hw,
+         y - pic_h, false, false},
+        {"fixed, mirrored",
+         [&] { gl_pivot_sprite_h_flip(screen, quarters, x, y, hw, pic_h, 0); }, x - hw,
+         y - pic_h, true, false},
+        // Upside down the pivot (0, 0) is taken from the far corner: offset (w, h).
+        {"upside down, pivot (0, 0)",
+         [&] { gl_pivot_sprite_v_flip(screen, quarters, x, y, 0, 0, 0); }, x + hw - 2 * pic_w,
+         y - pic_h, false, true},
+    };
+    for (const Case& c : cases) {
+        gl_test_reset();
+        c.draw();
+        expect_picture(c.left, c.top, pic_w, pic_h,
+                       [&](int u, int v) {
+                           return quarter(c.mirrored ? pic_w - 1 - u : u,
+                                          c.upside_down ? pic_h - 1 - v : v);
+                       },
+                       c.what);
+    }
+}
+
+TEST_F(Sprites, FixedSixtyFourIsAQuarterTurnClockwise) {
+    // Turned about the anchor by 90 degrees clockwise, the picture with pivot (0, 0) lies to
+    // the left of the anchor, h wide and w tall, its top row now its right column.
+    constexpr int x = 300, y = 200, hw = pic_w / 2;
+    gl_pivot_sprite(screen, quarters, x, y, 0, 0, itofix(64));
+    const int left = x - pic_h, top = y + hw;
+    expect_picture(left, top, pic_h, pic_w, [](int a, int b) { return quarter(b, pic_h - 1 - a); },
+                   "quarter turn");
+}
+
+TEST_F(Sprites, AnUnregisteredBitmapIsEnteredWithTextureZero) {
+    BITMAP* stray = create_bitmap_ex(32, 4, 4);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(stray);
+    gl_draw_sprite(screen, stray, 10, 10);
+    ASSERT_EQ(texture.count(key), 1u);
+    EXPECT_EQ(texture[key], 0u);
+    destroy_bitmap(stray);
+}
+
+TEST_F(Sprites, CallsLeaveTheStateTheirCallersRelyOn) {
+    gl_draw_sprite_ex(2, 10, 10);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(unsigned(bound), texture[2]);
+
+    struct Case {
+        const char* what;
+        std::function<void(int)> draw;
+    } cases[] = {
+        {"rectfill", [](int c) { gl_rectfill(screen, 1, 1, 5, 5, c); }},
+        {"rect", [](int c) { gl_rect(screen, 1, 1, 5, 5, c); }},
+        {"polygon",
+         [](int c) {
+             int pts[] = {1, 1, 5, 1, 3, 5};
+             gl_polygon(screen, 3, pts, c);
+         }},
+        {"setcolor", [](int c) { gl_setcolor(c); }},
+    };
+    for (const Case& c : cases) {
+        gl_draw_sprite_ex(0, 10, 10);
+        c.draw(makecol(10, 200, 30));
+        GLfloat col[4];
+        glGetFloatv(GL_CURRENT_COLOR, col);
+        EXPECT_EQ(int(col[0] * 255 + 0.5f), 10) << c.what;
+        EXPECT_EQ(int(col[1] * 255 + 0.5f), 200) << c.what;
+        EXPECT_EQ(int(col[2] * 255 + 0.5f), 30) << c.what;
+        if (std::string(c.what) != "setcolor") {
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << c.what;
+        }
+    }
+}
+
+// Primitives -------------------------------------------------------------------------------
+
+int lit_pixels(int* x0, int* y0, int* x1, int* y1) {
+    std::vector<Rgb> px = gl_test_screen();
+    int n = 0;
+    *x0 = *y0 = 1 << 30;
+    *x1 = *y1 = -1;
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++)
+            if (!(px[size_t(y) * SCREEN_W + x] == black)) {
+                n++;
+                *x0 = std::min(*x0, x);
+                *y0 = std::min(*y0, y);
+                *x1 = std::max(*x1, x + 1);
+                *y1 = std::max(*y1, y + 1);
+            }
+    return n;
+}
+
+TEST(Primitives, RectangleFillsTheSameAreaWhicheverCornersComeFirst) {
+    struct Case {
+        int x1, y1, x2, y2;
+    } cases[] = {{10, 10, 20, 15}, {20, 15, 10, 10}, {20, 10, 10, 15}, {10, 15, 20, 10}};
+    for (const Case& c : cases) {
+        gl_test_reset();
+        gl_rectfill(screen, c.x1, c.y1, c.x2, c.y2, makecol(255, 0, 0));
+        int x0, y0, x1, y1;
+        EXPECT_EQ(lit_pixels(&x0, &y0, &x1, &y1), 50) << c.x1 << "," << c.y1;
+        EXPECT_EQ(x0, 10);
+        EXPECT_EQ(y0, 10);
+        EXPECT_EQ(x1, 20);
+        EXPECT_EQ(y1, 15);
+        EXPECT_EQ(gl_test_pixel(15, 12), red);
+    }
+}
+
+TEST(Primitives, RectangleOutlineLeavesTheInsideEmpty) {
+    gl_test_reset();
+    gl_rect(screen, 100, 100, 140, 130, makecol(0, 255, 0));
+    int x0, y0, x1, y1;
+    int n = lit_pixels(&x0, &y0, &x1, &y1);
+    EXPECT_GT(n, 2 * (40 + 30) - 8);
+    EXPECT_LE(n, 2 * (41 + 31));
+    EXPECT_GE(x0, 99);
+    EXPECT_LE(x1, 142);
+    EXPECT_EQ(gl_test_pixel(120, 115), black);
+}
+
+TEST(Primitives, PolygonFillsItsCornersAndNoCornersDrawNothing) {
+    gl_test_reset();
+    int none[] = {0, 0};
+    gl_polygon(screen, 0, none, makecol(255, 255, 0));
+    int x0, y0, x1, y1;
+    EXPECT_EQ(lit_pixels(&x0, &y0, &x1, &y1), 0);
+
+    int tri[] = {100, 100, 200, 100, 100, 200};
+    gl_polygon(screen, 3, tri, makecol(255, 255, 0));
+    EXPECT_EQ(gl_test_pixel(120, 120), yellow);
+    EXPECT_EQ(gl_test_pixel(180, 180), black);
+    lit_pixels(&x0, &y0, &x1, &y1);
+    EXPECT_EQ(x0, 100);
+    EXPECT_EQ(y0, 100);
+    EXPECT_LE(x1, 200);
+    EXPECT_LE(y1, 200);
+}
+
+} // namespace

@@ -90,7 +90,7 @@ e2e_key Return space space space
 shot line3
 e2e_key Escape
 shot menu_from_cutscene
-expect_at_least "menu after Escape" "$(count menu_from_cutscene dark 250 90 550 145)" 150
+expect_at_least "menu after Escape" "$(count menu_from_cutscene dark 300 150 500 310)" 400
 e2e_key Down Return
 shot line3_resumed
 [ "$(differ line3 line3_resumed)" -eq 0 ] || e2e_fail "Resume did not return to the same line"
@@ -114,11 +114,11 @@ sleep 0.5
 e2e_keyup Right
 e2e_key Escape
 shot menu_from_play
-expect_at_least "menu after Escape in play" "$(count menu_from_play dark 250 90 550 145)" 150
+expect_at_least "menu after Escape in play" "$(count menu_from_play dark 300 150 500 310)" 400
 e2e_key Return # the marker is still on "Resume Game"
 shot play_resumed
 expect_at_least "HUD after Resume" "$(count play_resumed dark 20 20 160 70)" 40
-[ "$(count play_resumed dark 250 90 550 145)" -lt 150 ] || e2e_fail "Resume showed the menu again"
+[ "$(count play_resumed dark 300 150 500 310)" -lt 100 ] || e2e_fail "Resume showed the menu again"
 
 # Run through the three areas; the third one's end leads to the confrontation over level 3.
 before=$(loads)
@@ -146,7 +146,7 @@ read -r size best < <(hiscore "$run/grubbo.hi")
 [ "$size" = 4 ] || e2e_fail "grubbo.hi holds $size bytes"
 [ "$best" -gt 30 ] || e2e_fail "the finished game did not raise the high score on disk ($best)"
 shot menu_after_story
-expect_at_least "menu after the ending" "$(count menu_after_story dark 250 90 550 145)" 150
+expect_at_least "menu after the ending" "$(count menu_after_story dark 300 150 500 310)" 400
 
 # Exit: Escape highlights it, Enter chooses it.
 e2e_key Escape Return

@@ -20,15 +20,23 @@ struct ScreenShape {
 };
 
 // Window and full-screen sizes of a screen shape (0 standard, 1 wide, 2 tall) for a desktop.
+// An unknown desktop (dw or dh 0) gets a full screen of the window's size.
 ScreenShape screen_shape(int mode, int dw, int dh, float desktop_ratio);
 // Puts the sizes of the shape into win_w, win_h, fs_w and fs_h.
 void apply_screen_shape(int mode);
 
+// Once at start-up, before any graphics mode: colour depth, desktop size, window 800 x 600.
 void get_video_info();
 // Opens the display (window first unless want_fullscreen) and reloads datafile, textures and
-// fonts. Returns -1 for full screen, 0 for a window; ends the program when nothing opens.
+// fonts. Returns -1 for full screen, 0 for a window; ends the program when nothing opens or
+// when the datafile or a font cannot be loaded.
 int setup_screen(int want_fullscreen);
+// Releases the three fonts; called before the context they live in goes away.
+void release_fonts();
+// Writes the colour buffer as it is after the flip (rows turned top-down) to an image file
+// (its type from the extension); a failure writes nothing and reports nothing.
 void save_screenshot(const char* filename);
 
-// The one way out for a failure the game cannot run without: message box, shutdown, exit.
+// The one way out for a failure the game cannot run without: a line on standard output, a
+// message box, Allegro shut down, exit status -1.
 [[noreturn]] void fatal_error(const char* format, ...);

@@ -28,7 +28,7 @@ void switch_to(GameComponent* next);
 constexpr int SONG_COUNT = 7;
 
 extern std::list<GameComponent*> toProcess; // non-owning, in run order
-extern bool done;                           // set by the menu's "Exit"
+extern bool done;                           // set by the menu's "Exit" and the close button
 extern MIDI* midi[SONG_COUNT];
 extern const char* songfile[SONG_COUNT];
 extern int currentSong;
@@ -37,10 +37,13 @@ extern int currentSong;
 int grubbo_main();
 
 // Frame-loop steps, separated so tests can drive frames with components of their own.
-void loop_music_step();                           // starts the next song when none plays
+void loop_music_step();                            // starts the next song when none plays
 void loop_collect_keys(std::vector<int>& keylist); // keyboard buffer, then one gated joystick code
 // Runs every component of toProcess; returns true when one of them changed the screens
 // (the rest of the frame is then skipped).
 bool loop_run_components(std::vector<int>& keylist, float dt);
-// One whole frame (steps 1 to 13). Returns false when the frame was abandoned early.
+// One whole frame: GL errors, joystick, music, keys, components, fps text, flip, F12, rest.
+// Returns false when the frame was abandoned early (a screen change, or the window closed).
 bool loop_frame(Timer& timer, std::vector<int>& keylist);
+// Allegro's close-button callback (any thread): the next frame sets done, as "Exit" does.
+void loop_close_button();

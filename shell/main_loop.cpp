@@ -1,12 +1,173 @@
-// SKELETON: replaced by the shell implementation.
 #include "shell/main.h"
+
+#include <alleggl.h>
+#include <GL/glu.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "screens/Menu.h"
+#include "shell/Display.h"
+#include "shell/Joystick.h"
+#include "shell/Sound.h"
+#include "shell/Timer.h"
+#include "render/fudgefont.h"
+#include "world/Level.h"
+
+namespace {
+
+// Written by Allegro's window thread, read by the frame loop.
+std::atomic<bool> close_requested{false};
+
+void loop_report_gl_errors() {
+    GLenum code;
+    while ((code = glGetError()) != GL_NO_ERROR)
+        allegro_message("OpenGL Error #%d: %s", int(code),
+                        reinterpret_cast<const char*>(gluErrorString(code)));
+}
+
+void load_songs() {
+    for (int i = 0; i < SONG_COUNT; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "media/%s.mid", songfile[i]);
+        midi[i] = load_midi(name);
+        if (!midi[i])
+            printf("Error reading %s\n", name);
+    }
+}
+
+void release_songs() {
+    stop_midi();
+    for (MIDI*& song : midi) {
+        if (song)
+            destroy_midi(song);
+        song = nullptr;
+    }
+}
+
+} // namespace
+
 bool keys_contain(const std::vector<int>* keys, int code) {
     return keys && std::find(keys->begin(), keys->end(), code) != keys->end();
 }
-void switch_to(GameComponent* next) { toProcess.clear(); toProcess.push_back(next); }
-int grubbo_main() { return 0; }
-void loop_music_step() {}
-void loop_collect_keys(std::vector<int>&) {}
-bool loop_run_components(std::vector<int>&, float) { return false; }
-bool loop_frame(Timer&, std::vector<int>&) { return true; }
+
+void switch_to(GameComponent* next) {
+    toProcess.clear();
+    toProcess.push_back(next);
+}
+
+void loop_close_button() {
+    close_requested = true;
+}
+
+void loop_music_step() {
+    if (midi_pos >= 0)
+        return;
+    currentSong++;
+    if (currentSong > SONG_COUNT - 1)
+        currentSong = 0;
+    // A song that failed to load plays nothing, so the next frame moves on again.
+    play_midi(midi[currentSong], FALSE);
+}
+
+void loop_collect_keys(std::vector<int>& keylist) {
+    while (keypressed())
+        keylist.push_back(readkey() >> 8);
+    // Each successful query resets the shared gate, so at most one of these per frame.
+    if (joystick.Up(true))
+        keylist.push_back(KEY_UP);
+    else if (joystick.Down(true))
+        keylist.push_back(KEY_DOWN);
+    if (joystick.B0(true))
+        keylist.push_back(KEY_ENTER);
+    if (joystick.LastButton(true))
+        keylist.push_back(KEY_ESC);
+}
+
+bool loop_run_components(std::vector<int>& keylist, float dt) {
+    // A snapshot, so that a screen that edits toProcess cannot pull the list from under us.
+    const std::vector<GameComponent*> active(toProcess.begin(), toProcess.end());
+    for (GameComponent* c : active) {
+        c->keys = &keylist;
+        if (c->Update(dt))
+            return true;
+        c->Draw(screen);
+    }
+    return false;
+}
+
+bool loop_frame(Timer& timer, std::vector<int>& keylist) {
+    if (close_requested.exchange(false)) {
+        done = true;
+        return false;
+    }
+    loop_report_gl_errors();
+    poll_joystick();
+    loop_music_step();
+    keylist.clear();
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float dt = float(timer.TimeElapsed());
+    joystick.sinceLastInput += dt;
+    loop_collect_keys(keylist);
+    if (loop_run_components(keylist, dt))
+        return false;
+
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(0, 0, 0);
+    textprintf_right_ex(screen, font, SCREEN_W - 10, 10, -1, -1, "fps: %0.0f", 1 / dt);
+    textprintf_right_ex(screen, font, SCREEN_W - 10, 10, 0, -1, "fps: %0.0f", 1 / dt);
+    allegro_gl_flip();
+
+    if (key[KEY_F12]) {
+        save_screenshot("grubbo.bmp");
+        timer.TimeElapsed(); // the time spent saving does not reach the game
+    }
+    rest(1);
+    return true;
+}
+
+int grubbo_main() {
+    // Diagnostics go out line by line, also when standard output is a file or a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (allegro_init() != 0) {
+        printf("FATAL ERROR: Could not start Allegro (%s). Is there a display?\n", allegro_error);
+        return -1;
+    }
+    if (install_allegro_gl() != 0)
+        fatal_error("FATAL ERROR: Could not start AllegroGL (%s).", allegro_error);
+    install_fudgefont();
+    set_window_title("Grubbo the Hog v1.1");
+    set_close_button_callback(loop_close_button);
+    set_display_switch_mode(SWITCH_BACKGROUND);
+
+    Timer timer;
+    get_video_info();
+    fullscreen = setup_screen(0);
+
+    install_keyboard();
+    install_joystick(JOY_TYPE_AUTODETECT);
+    sound_configure_patches();
+    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+    sound_report_drivers();
+    set_volume(255, 191);
+    load_songs();
+
+    level = new Level();
+    toProcess.push_back(&menu);
+    timer.TimeElapsed(); // the first frame does not count the loading time
+
+    std::vector<int> keylist;
+    while (!done)
+        loop_frame(timer, keylist);
+
+    delete level;
+    level = nullptr;
+    release_songs();
+    release_fonts();
+    if (data) {
+        unload_datafile(data);
+        data = nullptr;
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gl_support.h"
+#include "shell/Display.h"
+#include "shell/Timer.h"
+#include "shell/main.h"
+
+namespace {
+
+const Rgb sky{8, 191, 233};
+const Rgb red{255, 0, 0};
+
+// Paints a red band across the top left, so a screenshot shows which way up its rows are.
+struct Painter : GameComponent {
+    bool change = false;
+    int updates = 0, draws = 0;
+    bool Update(float) override {
+        updates++;
+        if (change)
+            switch_to(this);
+        return change;
+    }
+    void Draw(BITMAP*) override {
+        draws++;
+        glDisable(GL_TEXTURE_2D);
+        glColor3ub(255, 0, 0);
+        glRecti(0, 0, 100, 20);
+    }
+};
+
+Rgb bitmap_pixel(BITMAP* b, int x, int y) {
+    const int c = getpixel(b, x, y);
+    return {uint8_t(getr_depth(bitmap_color_depth(b), c)),
+            uint8_t(getg_depth(bitmap_color_depth(b), c)),
+            uint8_t(getb_depth(bitmap_color_depth(b), c))};
+}
+
+bool near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+class LoopFrame : public testing::Test {
+  protected:
+    std::string dir, old_dir;
+    Timer timer;
+    std::vector<int> keylist;
+    Painter painter;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/grubbo-loop.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        old_dir = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        gl_test_reset();
+        glClearColor(0.03125f, 0.75f, 0.9140625f, 0.0f);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        done = false;
+        toProcess = {&painter};
+    }
+    void TearDown() override {
+        key[KEY_F12] = 0;
+        toProcess.clear();
+        done = false;
+        remove("grubbo.bmp");
+        EXPECT_EQ(chdir(old_dir.c_str()), 0);
+        rmdir(dir.c_str());
+    }
+};
+
+TEST_F(LoopFrame, AFullFrameShowsTheScreensAndF12SavesIt) {
+    key[KEY_F12] = 1;
+    EXPECT_TRUE(loop_frame(timer, keylist));
+    EXPECT_EQ(painter.updates, 1);
+    EXPECT_EQ(painter.draws, 1);
+
+    BITMAP* shot = load_bitmap("grubbo.bmp", nullptr);
+    ASSERT_NE(shot, nullptr) << "F12 wrote no grubbo.bmp";
+    EXPECT_EQ(shot->w, 800);
+    EXPECT_EQ(shot->h, 600);
+    EXPECT_TRUE(near(bitmap_pixel(shot, 5, 300), sky));
+    EXPECT_TRUE(near(bitmap_pixel(shot, 50, 10), red)) << "rows saved upside down";
+    EXPECT_TRUE(near(bitmap_pixel(shot, 50, 590), sky)) << "rows saved upside down";
+    // The fps text, right-aligned 10 px from the right edge, 10 px from the top.
+    int text = 0;
+    for (int y = 10; y < 18; y++)
+        for (int x = 700; x < 790; x++)
+            text += !near(bitmap_pixel(shot, x, y), sky);
+    EXPECT_GT(text, 20);
+    EXPECT_TRUE(near(bitmap_pixel(shot, 795, 14), sky));
+    destroy_bitmap(shot);
+}
+
+TEST_F(LoopFrame, WithoutF12NoScreenshotIsWritten) {
+    EXPECT_TRUE(loop_frame(timer, keylist));
+    EXPECT_EQ(access("grubbo.bmp", F_OK), -1);
+}
+
+TEST_F(LoopFrame, AScreenChangeSkipsDrawingFlipAndScreenshot) {
+    painter.change = true;
+    key[KEY_F12] = 1;
+    EXPECT_FALSE(loop_frame(timer, keylist));
+    EXPECT_EQ(painter.updates, 1);
+    EXPECT_EQ(painter.draws, 0);
+    EXPECT_EQ(access("grubbo.bmp", F_OK), -1);
+}
+
+TEST_F(LoopFrame, ClosingTheWindowEndsTheLoopLikeExit) {
+    loop_close_button();
+    EXPECT_FALSE(loop_frame(timer, keylist));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(painter.updates, 0);
+    // The request is used up: a later frame runs normally.
+    done = false;
+    EXPECT_TRUE(loop_frame(timer, keylist));
+    EXPECT_FALSE(done);
+}
+
+// One note held for a long time: the song stays playing while the test looks.
+std::vector<unsigned char> long_note_midi() {
+    return {'M',  'T',  'h',  'd',  0,   0,  0, 6, 0,  0,    0,    1,  0,
+            96,   'M',  'T',  'r',  'k', 0,  0, 0, 14, 0x00, 0x90, 60, 64, // note on at once
+            0x8F, 0xFF, 0x7F, 0x80, 60,  64,                               // note off much later
+            0x00, 0xFF, 0x2F, 0x00};                                       // end of track
+}
+
+class MusicRotation : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        install_timer();
+        install_sound(DIGI_NONE, MIDI_NONE, nullptr);
+    }
+    void TearDown() override {
+        stop_midi();
+        for (MIDI*& m : midi) {
+            if (m)
+                destroy_midi(m);
+            m = nullptr;
+        }
+        currentSong = -1;
+    }
+};
+
+TEST_F(MusicRotation, WrapsAfterTheLastSongAndSkipsSongsThatFailedToLoad) {
+    currentSong = -1;
+    std::vector<int> played;
+    for (int frame = 0; frame < 9; frame++) {
+        loop_music_step();
+        played.push_back(currentSong);
+    }
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 0, 1}));
+}
+
+TEST_F(MusicRotation, APlayingSongIsLeftAloneUntilItEnds) {
+    const std::string path = "/tmp/grubbo-rotation-" + std::to_string(getpid()) + ".mid";
+    const std::vector<unsigned char> bytes = long_note_midi();
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    midi[2] = load_midi(path.c_str());
+    remove(path.c_str());
+    ASSERT_NE(midi[2], nullptr);
+
+    currentSong = -1;
+    std::vector<int> played;
+    for (int frame = 0; frame < 6; frame++) {
+        loop_music_step();
+        played.push_back(currentSong);
+    }
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2, 2, 2, 2}));
+    stop_midi(); // the song ends: the next frame moves on
+    loop_music_step();
+    EXPECT_EQ(currentSong, 3);
+}
+
+} // namespace

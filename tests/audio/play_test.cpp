@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "DatafileWriter.h"
+#include "Sfx.h"
+#include "play_support.h"
+
+namespace {
+
+constexpr int QUIET = 64;   // of 32767: dither-level noise at most
+constexpr int AUDIBLE = 1000;
+
+long capture_size() {
+    struct stat st;
+    return stat(play_capture.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+// The loudest sample written to the capture since the given byte offset.
+int loudest_since(long offset) {
+    FILE* f = fopen(play_capture.c_str(), "rb");
+    if (!f) return -1;
+    fseek(f, offset, SEEK_SET);
+    int loudest = 0;
+    unsigned char b[2];
+    while (fread(b, 1, 2, f) == 2) loudest = std::max(loudest, std::abs((b[0] | b[1] << 8) - 0x8000));
+    fclose(f);
+    return loudest;
+}
+
+// Lets whatever played before die away; returns the offset from which the capture is fresh.
+long quiet_start() {
+    for (int tries = 0; tries < 30; tries++) {
+        long offset = capture_size();
+        rest(200);
+        if (capture_size() > offset && loudest_since(offset) <= QUIET) return capture_size();
+    }
+    ADD_FAILURE() << "the capture never fell silent";
+    return capture_size();
+}
+
+int loudness_of_sample(SAMPLE* s) {
+    long from = quiet_start();
+    play_sample(s, 255, 127, 1000, FALSE);
+    rest(1500);
+    stop_sample(s);
+    return loudest_since(from);
+}
+
+TEST(Sound, TheSoftwareSynthesiserIsPickedWhateverTheUserSettingsSay) {
+    EXPECT_TRUE(play_patches_named);
+    ASSERT_EQ(play_install_result, 0) << allegro_error;
+    ASSERT_NE(digi_driver, nullptr);
+    EXPECT_NE(digi_driver->id, DIGI_NONE);
+    ASSERT_NE(midi_driver, nullptr);
+    EXPECT_EQ(midi_driver->id, MIDI_DIGMID) << midi_driver->ascii_name;
+}
+
+class Song : public testing::TestWithParam<const char*> {};
+
+TEST_P(Song, LoadsAndLastsAtLeastAMinute) {
+    std::string path = std::string("media/") + GetParam() + ".mid";
+    MIDI* m = load_midi(path.c_str());
+    ASSERT_NE(m, nullptr) << path;
+    int seconds = get_midi_length(m);
+    EXPECT_GE(seconds, 60) << path;
+    EXPECT_LE(seconds, 180) << path;
+    destroy_midi(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Song,
+                         testing::Values("piggies", "backussr", "birthday", "taxman", "obladida", "monkey", "while_my"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST(Sound, TheFirstSongIsHeard) {
+    ASSERT_EQ(play_install_result, 0);
+    MIDI* m = load_midi("media/piggies.mid");
+    ASSERT_NE(m, nullptr);
+    long from = quiet_start();
+    ASSERT_EQ(play_midi(m, FALSE), 0);
+    rest(3000);
+    EXPECT_GE(midi_pos, 0) << "the song stopped early";
+    stop_midi();
+    destroy_midi(m);
+    EXPECT_GT(loudest_since(from), AUDIBLE);
+}
+
+TEST(Sound, ASampleFromADatafileIsHeard) {
+    ASSERT_EQ(play_install_result, 0);
+    SfxSample jump = sfx_synth("SND_JUMP");
+    DatafileWriter w;
+    ASSERT_TRUE(w.AddSample("SND_JUMP", jump.freq, jump.data)) << w.Error();
+    std::string path = testing::TempDir() + "grubbo_play_test.dat";
+    ASSERT_TRUE(w.Write(path)) << w.Error();
+    DATAFILE* dat = load_datafile(path.c_str());
+    std::remove(path.c_str());
+    ASSERT_NE(dat, nullptr);
+    ASSERT_EQ(dat[0].type, DAT_SAMPLE);
+    EXPECT_GT(loudness_of_sample(static_cast<SAMPLE*>(dat[0].dat)), AUDIBLE);
+    unload_datafile(dat);
+}
+
+TEST(Sound, EveryGameSoundIsHeard) {
+    ASSERT_EQ(play_install_result, 0);
+    DATAFILE* dat = load_datafile("media/grubbo.dat");
+    ASSERT_NE(dat, nullptr) << "the build writes media/grubbo.dat into the run directory";
+    for (int index = 23; index <= 28; index++) {
+        ASSERT_EQ(dat[index].type, DAT_SAMPLE) << index;
+        EXPECT_GT(loudness_of_sample(static_cast<SAMPLE*>(dat[index].dat)), AUDIBLE) << "sample " << index;
+    }
+    unload_datafile(dat);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 //   mediatool sheet DATAFILE MANIFEST OUT.png   a contact sheet of every picture, for review
 #include <allegro.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,9 @@ int sheet(const std::string& dat, const std::string& manifest, const std::string
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     unload_datafile(data);
+    // Let cairo and fontconfig drop their caches so leak checkers see a clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         fprintf(stderr, "mediatool: cannot write %s: %s\n", out.c_str(),
                 cairo_status_to_string(status));

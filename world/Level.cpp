@@ -231,9 +231,16 @@ static int strip_colour(int kind, int parity) {
     }
 }
 
+// Screen coordinates far beyond any screen; keeps the corners of a column from an absurd
+// height (a damaged level) from overflowing.
+static int screen_coord(int64_t v) {
+    constexpr int64_t limit = 1 << 24;
+    return int(std::min(std::max(v, -limit), limit));
+}
+
 static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, int camY) {
-    const int X = COLUMN_WIDTH * i - camX;
-    const int Y0 = h0 - camY, Y1 = h1 - camY;
+    const int X = screen_coord(int64_t(COLUMN_WIDTH) * i - camX);
+    const int Y0 = screen_coord(int64_t(h0) - camY), Y1 = screen_coord(int64_t(h1) - camY);
     int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
     gl_polygon(bmp, 5, strip, strip_colour(kind, i % 2));
 
@@ -241,7 +248,7 @@ static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, 
     const int64_t T = int64_t(Y0) + 160 - ((int64_t(h0) + 32) % BAND);
     const int c = (i / 32) % 2;
     const int64_t bodyBand = (T + camY) / BAND - 1;
-    int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, int(T), X, int(T)};
+    int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, screen_coord(T), X, screen_coord(T)};
     gl_polygon(bmp, 4, body, kind == GROUND_ICE ? ice_col[2] : ground_col[(bodyBand + c) & 1]);
 
     int64_t y = T, b = (T + camY) / BAND;

@@ -37,15 +37,22 @@ static bool on_high_side(const QuadMap* q, const Object* obj) {
     return coord > dividing_line(q);
 }
 
+static int clamp_int(int64_t v) {
+    return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
+}
+
 void QuadMap::Insert(Object* obj, bool checkSpot) { TryInsert(obj, checkSpot); }
 
 bool QuadMap::TryInsert(Object* obj, bool checkSpot) {
     const int x = obj->x, y = obj->y;
     if (checkSpot) {
+        // 64-bit, so coordinates read from a file at the ends of the int range cannot overflow.
+        const int64_t x1 = int64_t(x) - 2, y1 = int64_t(y) - 2;
+        const int64_t x2 = int64_t(x) + 2, y2 = int64_t(y) + 2;
         std::list<Object*> near;
-        GetObjects(&near, x - 2, y - 2, x + 2, y + 2);
+        GetObjects(&near, clamp_int(x1), clamp_int(y1), clamp_int(x2), clamp_int(y2));
         for (Object* o : near) {
-            if (x - 2 < o->x && o->x < x + 2 && y - 2 < o->y && o->y < y + 2) {
+            if (x1 < o->x && o->x < x2 && y1 < o->y && o->y < y2) {
                 puts("ERROR: Cannot insert object, there's already one in this spot.");
                 return false;
             }

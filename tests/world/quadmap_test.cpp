@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -86,6 +87,8 @@ TEST(QuadMapInsert, BoundsAreInclusiveAndRefusalsAreReported) {
         {100001, 0, "(100001, 0) -> (0, 0)-(100000, 100000)\n"},
         {-5, 20, "(-5, 20) -> (0, 0)-(100000, 100000)\n"},
         {20, 100001, "(20, 100001) -> (0, 0)-(100000, 100000)\n"},
+        {INT32_MIN, 0, "(-2147483648, 0) -> (0, 0)-(100000, 100000)\n"},
+        {0, INT32_MAX, "(0, 2147483647) -> (0, 0)-(100000, 100000)\n"},
     };
     for (const Case& c : cases) {
         Tree t;

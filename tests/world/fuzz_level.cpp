@@ -1,0 +1,98 @@
+// libFuzzer target for level files: Load must either refuse the bytes and leave the level as it
+// was, or load a level that saves and loads back unchanged. Never a crash, leak or hang.
+#include <algorithm>
+#include <allegro.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "world/Apple.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+std::string input_path, resave_path;
+Level* current = nullptr;
+
+struct Snapshot {
+    std::vector<int> heights, kinds;
+    std::vector<std::vector<float>> food;
+    std::set<std::vector<int>> scenery;
+    bool operator==(const Snapshot& o) const {
+        return heights == o.heights && kinds == o.kinds && food == o.food && scenery == o.scenery;
+    }
+};
+
+Snapshot snapshot(const Level& lv) {
+    Snapshot s{lv.heights, lv.kinds, {}, {}};
+    for (const Apple* a : lv.apples)
+        s.food.push_back({a->x, a->y, float(a->kind)});
+    if (lv.scenery) {
+        std::list<Object*> all;
+        lv.scenery->CollectAll(&all);
+        for (const Object* o : all)
+            s.scenery.insert({o->x, o->y, o->picture, o->flag});
+    }
+    return s;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        fprintf(stderr, "level fuzz: %s\n", what);
+        abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        abort();
+    // Load reports every step on standard output; keep the fuzzer's log readable.
+    if (!freopen("/dev/null", "w", stdout))
+        abort();
+    char dir[] = "/tmp/grubbo_fuzz_XXXXXX";
+    if (!mkdtemp(dir))
+        abort();
+    input_path = std::string(dir) + "/input.map";
+    resave_path = std::string(dir) + "/resaved.map";
+    current = new Level;
+    current->Reset();
+    current->Plot(8, 640, GROUND_ICE);
+    current->AddApple(4, 600, FOOD_EGG);
+    current->AddBgItem(4, 640, 29);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FILE* f = fopen(input_path.c_str(), "wb");
+    check(f != nullptr, "cannot write the input file");
+    check(fwrite(bytes, 1, size, f) == size, "cannot write the input file");
+    fclose(f);
+
+    const Snapshot before = snapshot(*current);
+    if (!current->Load(input_path.c_str())) {
+        check(snapshot(*current) == before, "a refused file changed the level");
+        return 0;
+    }
+    // Drawing reaches no display here, but its arithmetic runs over whatever was loaded.
+    const int n = int(current->heights.size());
+    for (int column : {0, n / 2, n - 1}) {
+        const int64_t ground = n > 0 ? current->heights[size_t(std::max(column, 0))] : 0;
+        const int camY = int(std::max<int64_t>(ground - 300, INT32_MIN));
+        current->Draw(nullptr, column * COLUMN_WIDTH, camY);
+    }
+    check(current->Save(resave_path.c_str()), "a loaded level could not be saved");
+    Level back;
+    check(back.Load(resave_path.c_str()), "a saved level could not be loaded");
+    check(snapshot(back) == snapshot(*current), "a saved level loads back different");
+    return 0;
+}

@@ -17,3 +17,23 @@ function(grubbo_gl_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS drawing RESOURCE_LOCK display)
 endfunction()
+
+# End-to-end tests: a bash script that sources tests/e2e/e2e_lib.sh, starts its own Xvfb and
+# drives the real game. The script finds the game in GRUBBO_BINARY, the built run directory in
+# GRUBBO_RUN_DIR (copy it with e2e_make_rundir before changing anything) and the library in
+# GRUBBO_E2E_LIB, and the window-closing helper in E2E_CLOSE_WINDOW.
+function(grubbo_e2e_test name script)
+  get_filename_component(script_path ${script} ABSOLUTE)
+  add_test(NAME ${name} COMMAND bash ${script_path})
+  set_tests_properties(${name} PROPERTIES
+    LABELS e2e
+    TIMEOUT 180
+    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/e2e/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>")
+endfunction()
+
+# Benchmarks (Google Benchmark): built with the rest, run by hand, never part of the test run.
+function(grubbo_benchmark name)
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE grubbo_core benchmark::benchmark_main)
+endfunction()

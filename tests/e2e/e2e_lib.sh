@@ -17,6 +17,8 @@
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/grubbo-e2e.XXXXXX")
 E2E_XVFB_PID=
 E2E_GAME_PID=
+E2E_WRAPPER_PID=
+E2E_GAME_DIR=
 E2E_WIN=
 E2E_RUNDIR=
 E2E_LOG=
@@ -82,17 +84,39 @@ e2e_make_rundir() {
 }
 
 # Starts the game with RUNDIR as its working directory, its output going to the file named by
-# E2E_LOG, and waits (up to E2E_START_TIMEOUT seconds, default 30) for its window.
-e2e_start_game() {
-    local binary rundir timeout=${E2E_START_TIMEOUT:-30}
+# E2E_LOG, without waiting for anything (for start-ups that are meant to fail). A small wrapper
+# records the game's exit status in a file, so e2e_wait_exit works inside $(...) too.
+e2e_launch_game() {
+    local binary rundir i
     binary=$(realpath "$1") || e2e_fail "no game binary '$1'"
     rundir=$(realpath "$2") || e2e_fail "no run directory '$2'"
     [ -n "$DISPLAY" ] || e2e_fail "no DISPLAY: call e2e_start_xvfb first"
     E2E_RUNDIR=$rundir
-    E2E_LOG=$(mktemp "$E2E_TMP/game.XXXXXX.log")
-    (cd "$rundir" && exec "$binary") >"$E2E_LOG" 2>&1 &
-    E2E_GAME_PID=$!
-    E2E_WIN=$(timeout "$timeout" xdotool search --sync --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
+    E2E_GAME_DIR=$(mktemp -d "$E2E_TMP/game.XXXXXX")
+    E2E_LOG=$E2E_GAME_DIR/output.log
+    (
+        cd "$rundir" || exit 127
+        "$binary" &
+        echo $! >"$E2E_GAME_DIR/pid"
+        wait $!
+        echo $? >"$E2E_GAME_DIR/status.tmp"
+        mv "$E2E_GAME_DIR/status.tmp" "$E2E_GAME_DIR/status"
+    ) >"$E2E_LOG" 2>&1 &
+    E2E_WRAPPER_PID=$!
+    for i in $(seq 1 100); do
+        [ -s "$E2E_GAME_DIR/pid" ] && break
+        sleep 0.02
+    done
+    E2E_GAME_PID=$(cat "$E2E_GAME_DIR/pid" 2>/dev/null)
+    [ -n "$E2E_GAME_PID" ] || e2e_fail "could not start '$binary'"
+}
+
+# Starts the game as e2e_launch_game does and waits (up to E2E_START_TIMEOUT seconds,
+# default 30) for its window, whose id goes to E2E_WIN.
+e2e_start_game() {
+    local timeout=${E2E_START_TIMEOUT:-30}
+    e2e_launch_game "$1" "$2"
+    E2E_WIN=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
     if [ -z "$E2E_WIN" ]; then
         kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended before opening its window"
         e2e_fail "no window titled '$E2E_WINDOW_TITLE' within ${timeout}s"
@@ -100,6 +124,23 @@ e2e_start_game() {
     # The window appears before the keyboard is installed; give start-up a moment to finish.
     sleep "${E2E_SETTLE:-1}"
     kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended right after opening its window"
+}
+
+# Waits up to SECONDS (default 10) for a message box of the game (allegro_message shows one
+# through xmessage) and dismisses it with Return; returns 1 when none appeared.
+e2e_dismiss_message() {
+    local seconds="${1:-10}" box
+    box=$(timeout "$seconds" xdotool search --sync --class xmessage 2>/dev/null | head -n 1)
+    [ -n "$box" ] || return 1
+    sleep 0.2
+    xdotool key --window "$box" Return 2>/dev/null
+    return 0
+}
+
+# Asks the game's window to close, as a window manager's close button does.
+e2e_close_window() {
+    [ -x "${E2E_CLOSE_WINDOW:-}" ] || e2e_fail "E2E_CLOSE_WINDOW does not name the close tool"
+    "$E2E_CLOSE_WINDOW" "$E2E_WIN" || e2e_fail "could not ask the window to close"
 }
 
 # Waits up to SECONDS for a line of the game's output matching the extended regex PATTERN.
@@ -173,35 +214,33 @@ e2e_image_size() {
     _e2e_image size "$1"
 }
 
-# Waits up to SECONDS for the game to end and prints its exit status; returns 1 (printing
-# nothing) when it is still running then.
+# Waits up to SECONDS (default 10) for the game to end and prints its exit status (0 to 255;
+# -1 from the game shows as 255); returns 1, printing nothing, when it is still running then.
 e2e_wait_exit() {
-    local seconds="${1:-10}" end status
+    local seconds="${1:-10}" end
     end=$(($(date +%s) + seconds))
-    while kill -0 "$E2E_GAME_PID" 2>/dev/null; do
+    while [ ! -f "$E2E_GAME_DIR/status" ]; do
         [ "$(date +%s)" -gt "$end" ] && return 1
         sleep 0.1
     done
-    wait "$E2E_GAME_PID"
-    status=$?
-    E2E_GAME_PID=
-    echo "$status"
+    cat "$E2E_GAME_DIR/status"
 }
 
 # Ends the game if it still runs (TERM, then KILL after 3 seconds).
 e2e_stop() {
     local i
     [ -n "$E2E_GAME_PID" ] || return 0
-    if kill -0 "$E2E_GAME_PID" 2>/dev/null; then
+    if [ ! -f "$E2E_GAME_DIR/status" ]; then
         kill "$E2E_GAME_PID" 2>/dev/null
         for i in $(seq 1 30); do
-            kill -0 "$E2E_GAME_PID" 2>/dev/null || break
+            [ -f "$E2E_GAME_DIR/status" ] && break
             sleep 0.1
         done
-        kill -9 "$E2E_GAME_PID" 2>/dev/null
+        [ -f "$E2E_GAME_DIR/status" ] || kill -9 "$E2E_GAME_PID" 2>/dev/null
     fi
-    wait "$E2E_GAME_PID" 2>/dev/null
+    { wait "$E2E_WRAPPER_PID"; } 2>/dev/null
     E2E_GAME_PID=
+    E2E_WRAPPER_PID=
 }
 
 # Image reading and PNG writing with nothing but python3's standard library.

@@ -34,8 +34,8 @@ static float steer(float v, bool pigIsBelow, float f) {
 static void play_pickup_sound(int kind) {
     if (!data)
         return;
-    play_sample(static_cast<SAMPLE*>(data[FIRST_SOUND + kind].dat), 255, 127,
-                800 + rand() % 401, 0);
+    play_sample(static_cast<SAMPLE*>(data[FIRST_SOUND + kind].dat), 255, 127, 800 + rand() % 401,
+                0);
 }
 
 bool Apple::Update(float dt) {
@@ -77,6 +77,5 @@ void Apple::Draw(BITMAP*, int camX, int camY) {
     if (!data)
         return;
     const BITMAP* pic = static_cast<BITMAP*>(data[FIRST_PICTURE + kind].dat);
-    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(x) - camX - pic->w / 2,
-                      int(y) - camY - pic->h / 2);
+    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(x) - camX - pic->w / 2, int(y) - camY - pic->h / 2);
 }

@@ -9,7 +9,7 @@ extern int scorevalue[4]; // points per food kind
 
 class Apple {
   public:
-    float x, y;   // world position; the picture is centred on it
+    float x, y; // world position; the picture is centred on it
     float vx = 0, vy = 0;
     bool moving = false;
     bool homing = false;

@@ -294,7 +294,9 @@ void Level::SpawnItem(int kind, int x, int y) {
     apples.push_back(a);
 }
 
-void Level::AddApple(int x, int y, int kind) { apples.push_back(new Apple(x, y, kind)); }
+void Level::AddApple(int x, int y, int kind) {
+    apples.push_back(new Apple(x, y, kind));
+}
 
 void Level::UpdateApples(float dt) {
     for (auto it = apples.begin(); it != apples.end();) {

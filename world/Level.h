@@ -14,8 +14,8 @@ enum GroundKind { GROUND_GRASS = 0, GROUND_ICE = 1, GROUND_HAY = 2, GROUND_WOOD 
 
 class Level {
   public:
-    std::vector<int> heights; // world y of the surface, one per column
-    std::vector<int> kinds;   // ground kind, one per column
+    std::vector<int> heights;   // world y of the surface, one per column
+    std::vector<int> kinds;     // ground kind, one per column
     QuadMap* scenery = nullptr; // owned root; owns its objects through the level
     std::list<Apple*> apples;   // owned
 

@@ -7,14 +7,14 @@
 
 class Object : public Serializable {
   public:
-    int32_t x, y;     // anchor: bottom centre of the picture
-    int32_t picture;  // datafile index
+    int32_t x, y;    // anchor: bottom centre of the picture
+    int32_t picture; // datafile index
     int32_t flag;
 
     // Note the argument order: flag before picture.
     Object(int x, int y, int flag, int picture);
 
-    void Serialize(FILE* file) override;   // 16 bytes: x, y, picture, flag
+    void Serialize(FILE* file) override; // 16 bytes: x, y, picture, flag
     void Deserialize(FILE* file) override;
     void Draw(BITMAP* bmp, int camX, int camY);
 };

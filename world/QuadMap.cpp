@@ -26,7 +26,9 @@ void QuadMap::SetBounds(int left_, int top_, int right_, int bottom_) {
 }
 
 // The dividing line runs across the longer side; a square divides along y.
-static bool splits_vertically(const QuadMap* q) { return q->width > q->height; }
+static bool splits_vertically(const QuadMap* q) {
+    return q->width > q->height;
+}
 
 static int dividing_line(const QuadMap* q) {
     return splits_vertically(q) ? q->left + q->width / 2 : q->top + q->height / 2;
@@ -41,7 +43,9 @@ static int clamp_int(int64_t v) {
     return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
 }
 
-void QuadMap::Insert(Object* obj, bool checkSpot) { TryInsert(obj, checkSpot); }
+void QuadMap::Insert(Object* obj, bool checkSpot) {
+    TryInsert(obj, checkSpot);
+}
 
 bool QuadMap::TryInsert(Object* obj, bool checkSpot) {
     const int x = obj->x, y = obj->y;
@@ -167,4 +171,6 @@ void ListConcatenate(std::list<Object*>* src, std::list<Object*>* dst) {
     dst->insert(dst->end(), src->begin(), src->end());
 }
 
-void ListTrim(std::list<Object*>*, int, int, int, int) { puts("THIS FUNCTION DOES NOT WORK!"); }
+void ListTrim(std::list<Object*>*, int, int, int, int) {
+    puts("THIS FUNCTION DOES NOT WORK!");
+}

@@ -1,4 +1,5 @@
-// The scenery index: a tree that halves the level plane along its longer side, a few objects a leaf.
+// The scenery index: a tree that halves the level plane along its longer side, a few objects a
+// leaf.
 #pragma once
 
 #include <cstdio>
@@ -16,7 +17,7 @@ class Serializable {
 
 class QuadMap : public Serializable {
   public:
-    std::list<Object*> objects; // non-owning; only leaves hold objects
+    std::list<Object*> objects;   // non-owning; only leaves hold objects
     int top, right, bottom, left; // inclusive edges
     int width, height;
     int capacity;

@@ -33,8 +33,8 @@ TEST(AppleUpdate, HomingAndEatingStartStrictlyInsideTheirCircles) {
         float dx, dy;
         bool homing, eaten;
     } cases[] = {
-        {0, -127, true, false},  {0, -128, false, false}, {128, 0, false, false},
-        {0, 32, true, false},    {31.9f, 0, true, true},  {0, -31.9f, true, true},
+        {0, -127, true, false}, {0, -128, false, false}, {128, 0, false, false},
+        {0, 32, true, false},   {31.9f, 0, true, true},  {0, -31.9f, true, true},
         {20, 20, true, true}, // already within 32 px when first near: eaten at once
     };
     for (const Case& c : cases) {

@@ -17,7 +17,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string temp_path(const std::string& name) { return testing::TempDir() + "world_" + name; }
+std::string temp_path(const std::string& name) {
+    return testing::TempDir() + "world_" + name;
+}
 
 Bytes read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,8 +43,8 @@ struct Snapshot {
     std::set<std::vector<int>> scenery;
     bool hasRoot;
     bool operator==(const Snapshot& o) const {
-        return heights == o.heights && kinds == o.kinds && food == o.food &&
-               scenery == o.scenery && hasRoot == o.hasRoot;
+        return heights == o.heights && kinds == o.kinds && food == o.food && scenery == o.scenery &&
+               hasRoot == o.hasRoot;
     }
 };
 
@@ -252,10 +254,10 @@ TEST(LevelPlot, GrowsTheTerrainToTheColumnUnderX) {
         std::vector<int> heights, kinds;
     } cases[] = {
         {{{10, 400, 1}}, {0, 0, 400}, {0, 0, 1}},
-        {{{0, 5, 2}, {4, 6, 3}}, {5, 6}, {2, 3}},         // x = 4 * count adds one column
-        {{{8, 5, 2}, {0, 9, 1}}, {9, 0, 5}, {1, 0, 2}},   // plotting inside does not grow
-        {{{3, 7, 0}}, {7}, {0}},                          // x 3 is still column 0
-        {{{-1, 5, 0}, {4, -1, 0}}, {}, {}},               // negative x or y: nothing
+        {{{0, 5, 2}, {4, 6, 3}}, {5, 6}, {2, 3}},       // x = 4 * count adds one column
+        {{{8, 5, 2}, {0, 9, 1}}, {9, 0, 5}, {1, 0, 2}}, // plotting inside does not grow
+        {{{3, 7, 0}}, {7}, {0}},                        // x 3 is still column 0
+        {{{-1, 5, 0}, {4, -1, 0}}, {}, {}},             // negative x or y: nothing
     };
     for (const Case& c : cases) {
         Level lv;
@@ -273,8 +275,8 @@ TEST(LevelScenery, AddBgItemNeedsARootAndOwnsWhatItKeeps) {
     lv.Reset();
     testing::internal::CaptureStdout();
     lv.AddBgItem(10, 10, 29);
-    lv.AddBgItem(11, 11, 30);  // refused: the level releases it
-    lv.AddBgItem(-1, 10, 30);  // refused
+    lv.AddBgItem(11, 11, 30); // refused: the level releases it
+    lv.AddBgItem(-1, 10, 30); // refused
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(snapshot(lv).scenery, (std::set<std::vector<int>>{{10, 10, 29, 0}}));
 }

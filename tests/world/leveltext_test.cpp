@@ -75,9 +75,10 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     std::vector<std::vector<int>> food;
     for (const Apple* a : lv.apples)
         food.push_back({int(a->x), int(a->y), a->kind});
-    EXPECT_EQ(food, (std::vector<std::vector<int>>{
-                        {10, lv.heights[2] - 40, 3}, {18, lv.heights[4] - 40, 3},
-                        {26, lv.heights[6] - 40, 3}, {2, 123, 2}}));
+    EXPECT_EQ(food, (std::vector<std::vector<int>>{{10, lv.heights[2] - 40, 3},
+                                                   {18, lv.heights[4] - 40, 3},
+                                                   {26, lv.heights[6] - 40, 3},
+                                                   {2, 123, 2}}));
     std::set<std::vector<int>> objects;
     for (const Object* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});

@@ -164,8 +164,8 @@ TEST(QuadMapQuery, HighSideComesFirstAndLineEdgesMissTheOtherSide) {
         int y1, y2;
         std::vector<Object*> expected;
     } cases[] = {
-        {0, 50000, {a, b, d}},   // far edge on the line: the high child is not visited
-        {50000, 100000, {c}},    // near edge on the line: misses d, which lies on it
+        {0, 50000, {a, b, d}}, // far edge on the line: the high child is not visited
+        {50000, 100000, {c}},  // near edge on the line: misses d, which lies on it
         {49999, 50001, {c, a, b, d}},
     };
     for (const Case& q : cases)
@@ -240,8 +240,8 @@ TEST(QuadMapSerialize, RecordsAreLittleEndianXYPictureFlag) {
     root.Insert(&o, true);
     TmpFile tmp;
     root.Serialize(tmp.f);
-    EXPECT_EQ(tmp.Bytes(), (std::vector<unsigned char>{1, 0, 0, 0, 0x02, 0x01, 0, 0, 5, 0, 0, 0,
-                                                       0x2A, 0, 0, 0, 7, 0, 0, 0}));
+    EXPECT_EQ(tmp.Bytes(), (std::vector<unsigned char>{1, 0, 0,    0, 0x02, 0x01, 0, 0, 5, 0,
+                                                       0, 0, 0x2A, 0, 0,    0,    7, 0, 0, 0}));
 }
 
 TEST(QuadMapSerialize, RoundTripKeepsTheSetOfObjects) {
@@ -265,14 +265,15 @@ TEST(QuadMapSerialize, ShortSectionsInsertOnlyWholeRecords) {
         std::vector<unsigned char> bytes;
         size_t objects;
     } cases[] = {
-        {{}, 0},                                                     // count missing
-        {{2, 0, 0}, 0},                                              // count cut short
+        {{}, 0},        // count missing
+        {{2, 0, 0}, 0}, // count cut short
         {{2, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 50, 0}, 1},
-        {{0xFF, 0xFF, 0xFF, 0xFF}, 0},                               // negative count
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0}, // negative count
     };
     for (const Case& c : cases) {
         TmpFile tmp;
-        fwrite(c.bytes.data(), 1, c.bytes.size(), tmp.f);
+        if (!c.bytes.empty())
+            fwrite(c.bytes.data(), 1, c.bytes.size(), tmp.f);
         rewind(tmp.f);
         QuadMap fresh(100000, 100000, 0, 0, 3);
         fresh.Deserialize(tmp.f);

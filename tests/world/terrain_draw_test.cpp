@@ -51,11 +51,11 @@ TEST(TerrainDraw, ColumnRangeStopsBeforeTheLastColumnAndAtTheLeftEdge) {
         int columns, camX;
         std::vector<Probe> probes;
     } cases[] = {
-        {1, 0, {{2, 500, false}, {8, 305, false}}},       // one column: nothing at all
-        {2, 0, {{2, 500, true}, {6, 500, false}}},        // two: column 0 only
-        {10, 0, {{34, 500, true}, {38, 500, false}}},     // column 9 is never drawn
-        {10, -10, {{8, 500, false}, {12, 500, true}}},    // start is 0, not negative
-        {1000, 100, {{1, 500, true}, {798, 500, true}}},  // no gap at either edge
+        {1, 0, {{2, 500, false}, {8, 305, false}}},      // one column: nothing at all
+        {2, 0, {{2, 500, true}, {6, 500, false}}},       // two: column 0 only
+        {10, 0, {{34, 500, true}, {38, 500, false}}},    // column 9 is never drawn
+        {10, -10, {{8, 500, false}, {12, 500, true}}},   // start is 0, not negative
+        {1000, 100, {{1, 500, true}, {798, 500, true}}}, // no gap at either edge
         {1000, 3001, {{0, 500, true}, {799, 500, true}}},
     };
     for (const Case& c : cases) {
@@ -78,8 +78,8 @@ TEST(TerrainDraw, SurfaceStripsFormATwoToneFringeOfTheGroundKind) {
     struct Case {
         int kind;
         const Rgb* colours;
-    } cases[] = {{GROUND_GRASS, grass}, {GROUND_ICE, ice},   {GROUND_HAY, hay},
-                 {GROUND_WOOD, wood},   {7, grass},          {-3, grass}};
+    } cases[] = {{GROUND_GRASS, grass}, {GROUND_ICE, ice}, {GROUND_HAY, hay},
+                 {GROUND_WOOD, wood},   {7, grass},        {-3, grass}};
     for (const Case& c : cases) {
         Level lv;
         flat_level(lv, 400, 300, c.kind);
@@ -108,15 +108,23 @@ TEST(TerrainDraw, SoilIsAWorldFixedCheckerboardOfBands) {
         std::vector<Probe> probes;
     } cases[] = {
         // Height 100: body 132..256 (band 1), then bands 2, 3, ... from 256.
-        {100, GROUND_GRASS,
-         {{2, 140, soil[1]}, {2, 250, soil[1]}, {2, 262, soil[0]}, {2, 380, soil[0]},
-          {2, 390, soil[1]}, {126, 140, soil[1]}, {130, 140, soil[0]}, {130, 300, soil[1]},
+        {100,
+         GROUND_GRASS,
+         {{2, 140, soil[1]},
+          {2, 250, soil[1]},
+          {2, 262, soil[0]},
+          {2, 380, soil[0]},
+          {2, 390, soil[1]},
+          {126, 140, soil[1]},
+          {130, 140, soil[0]},
+          {130, 300, soil[1]},
           {258, 140, soil[1]}}},
         // Height 96: body 128..256.
         {96, GROUND_HAY, {{2, 130, soil[1]}, {2, 262, soil[0]}, {130, 130, soil[0]}}},
         // Ice keeps its own colour for the first, partial square only.
-        {100, GROUND_ICE, {{2, 140, ice[2]}, {130, 140, ice[2]}, {2, 262, soil[0]},
-                           {130, 262, soil[1]}}},
+        {100,
+         GROUND_ICE,
+         {{2, 140, ice[2]}, {130, 140, ice[2]}, {2, 262, soil[0]}, {130, 262, soil[1]}}},
     };
     for (const Case& c : cases) {
         Level lv;
@@ -178,7 +186,7 @@ struct FakeMedia {
         objects.resize(31);
         for (DATAFILE& d : objects)
             d = {nullptr, DAT_DATA, 0, nullptr};
-        Add(4, 24, 24, makecol(200, 30, 30)); // apple
+        Add(4, 24, 24, makecol(200, 30, 30));  // apple
         Add(7, 32, 20, makecol(240, 120, 20)); // carrot
         Add(29, 64, 64, makecol(250, 250, 240));
         objects[30] = {nullptr, DAT_END, 0, nullptr};
@@ -221,13 +229,24 @@ TEST(SceneryAndFoodDraw, PicturesStandOnTheirAnchorAndFoodIsCentred) {
         Rgb want;
     } probes[] = {
         // Object at (400, 300): picture from (358, 216) to (421, 279) on screen.
-        {359, 217, white}, {420, 278, white}, {356, 240, black}, {423, 240, black},
-        {390, 214, black}, {390, 281, black},
-        {559, 217, white},                         // non-zero flag: the same picture
-        {60, 250, black},  {160, 250, black},
+        {359, 217, white},
+        {420, 278, white},
+        {356, 240, black},
+        {423, 240, black},
+        {390, 214, black},
+        {390, 281, black},
+        {559, 217, white}, // non-zero flag: the same picture
+        {60, 250, black},
+        {160, 250, black},
         // Apple 24 x 24 centred on (240, 130); carrot 32 x 20 centred on (490, 430).
-        {229, 119, apple}, {250, 140, apple}, {226, 130, black}, {253, 130, black},
-        {475, 421, carrot}, {505, 439, carrot}, {473, 430, black}, {490, 418, black},
+        {229, 119, apple},
+        {250, 140, apple},
+        {226, 130, black},
+        {253, 130, black},
+        {475, 421, carrot},
+        {505, 439, carrot},
+        {473, 430, black},
+        {490, 418, black},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(gl_test_pixel(p.x, p.y), p.want)
@@ -240,7 +259,7 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
     struct Case {
         float dx, dy;
         bool removed;
-    } cases[] = {{0, 1801, true}, {0, 1799, false}, {0, -1801, true}, {2401, 0, true},
+    } cases[] = {{0, 1801, true},  {0, 1799, false},  {0, -1801, true},   {2401, 0, true},
                  {-2401, 0, true}, {-2399, 0, false}, {2399, 1799, false}};
     for (const Case& c : cases) {
         Apple a(0, 0, FOOD_EGG);

@@ -325,13 +325,13 @@ void leveltext_dump(const Level& lv, const Manifest& manifest, std::ostream& out
         a = e;
     }
     for (const Apple* a : lv.apples)
-        out << "food " << int(a->x) << ' ' << int(a->y) << ' '
-            << kind_word(a->kind, food_names, 4) << '\n';
+        out << "food " << int(a->x) << ' ' << int(a->y) << ' ' << kind_word(a->kind, food_names, 4)
+            << '\n';
     for (const Object* o : sorted) {
         const auto named = manifest.byIndex.find(o->picture);
         out << "scenery " << o->x << ' '
-            << (named != manifest.byIndex.end() ? named->second : std::to_string(o->picture))
-            << ' ' << o->y;
+            << (named != manifest.byIndex.end() ? named->second : std::to_string(o->picture)) << ' '
+            << o->y;
         if (o->flag != 0)
             out << "  # flag " << o->flag;
         out << '\n';

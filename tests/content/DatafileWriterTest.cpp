@@ -53,7 +53,7 @@ std::vector<uint32_t> pattern(int w, int h) {
 struct BitmapCase {
     const char* name;
     int w, h;
-    std::vector<uint32_t> pixels;  // empty: use pattern(w, h)
+    std::vector<uint32_t> pixels; // empty: use pattern(w, h)
 };
 
 TEST(DatafileWriter, BitmapsLoadWithTheirSizeAndEveryPixel) {
@@ -142,7 +142,7 @@ TEST(DatafileWriter, MixedObjectsKeepTheirOrderAndAreFoundByName) {
     ASSERT_TRUE(w.AddBitmap("FIRST", 2, 2, pattern(2, 2)));
     ASSERT_TRUE(w.AddSample("SND_SECOND", 22050, {1, 2, 3}));
     ASSERT_TRUE(w.AddBitmap("Third_Pic", 4, 1, pattern(4, 1)));
-    ASSERT_TRUE(w.AddBitmap("", 1, 1, {0}));  // no name: no property
+    ASSERT_TRUE(w.AddBitmap("", 1, 1, {0})); // no name: no property
     EXPECT_EQ(w.Count(), 4);
     const std::string path = scratch_path("mixed.dat");
     ASSERT_TRUE(w.Write(path)) << w.Error();
@@ -187,11 +187,18 @@ TEST(DatafileWriter, RefusesBadObjectsAndKeepsTheFileAsItWas) {
     } bad[] = {
         {"zero width", [](DatafileWriter& d) { return d.AddBitmap("B", 0, 1, {}); }},
         {"negative height", [](DatafileWriter& d) { return d.AddBitmap("B", 1, -1, {}); }},
-        {"too wide", [](DatafileWriter& d) {
+        {"too wide",
+         [](DatafileWriter& d) {
              return d.AddBitmap("B", 40000, 1, std::vector<uint32_t>(40000));
          }},
-        {"short pixels", [](DatafileWriter& d) { return d.AddBitmap("B", 2, 2, {1, 2, 3}); }},
-        {"long pixels", [](DatafileWriter& d) { return d.AddBitmap("B", 1, 1, {1, 2}); }},
+        {"short pixels",
+         [](DatafileWriter& d) {
+             return d.AddBitmap("B", 2, 2, {1, 2, 3});
+         }},
+        {"long pixels",
+         [](DatafileWriter& d) {
+             return d.AddBitmap("B", 1, 1, {1, 2});
+         }},
         {"NUL in name",
          [](DatafileWriter& d) { return d.AddBitmap(std::string("A\0B", 3), 1, 1, {1}); }},
         {"empty sample", [](DatafileWriter& d) { return d.AddSample("S", 22050, {}); }},

@@ -84,7 +84,8 @@ TEST(MediaDatafile, TheIndicesTheGameUsesHoldTheirKinds) {
     ASSERT_NE(media().d, nullptr);
     const struct {
         int first, last, type;
-    } ranges[] = {{4, 7, DAT_BITMAP}, {8, 10, DAT_BITMAP}, {11, 22, DAT_BITMAP}, {23, 28, DAT_SAMPLE}};
+    } ranges[] = {
+        {4, 7, DAT_BITMAP}, {8, 10, DAT_BITMAP}, {11, 22, DAT_BITMAP}, {23, 28, DAT_SAMPLE}};
     for (const auto& r : ranges)
         for (int i = r.first; i <= r.last; ++i)
             EXPECT_EQ(media().d[i].type, r.type) << "index " << i;

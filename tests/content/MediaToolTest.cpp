@@ -25,31 +25,30 @@ std::string scratch_file(const std::string& leaf, const std::string& text) {
 
 TEST(MediaMask, PixelsFollowTheOneBitRule) {
     const struct {
-        uint32_t argb;  // premultiplied, as cairo stores it
+        uint32_t argb; // premultiplied, as cairo stores it
         uint32_t want;
     } cases[] = {
-        {0x00000000, media_mask},  // empty
-        {0x7f7f7f7f, media_mask},  // just under half covered
-        {0x80402010, 0x804020},    // just over half: colour un-premultiplied
-        {0xff3b2414, 0x3b2414},    // opaque outline brown stays as it is
-        {0xffff00ff, 0xfe00ff},    // opaque magenta would vanish: nudged
-        {0x80800080, 0xfe00ff},    // half-covered magenta un-premultiplies to magenta: nudged
-        {0xc0c0c0c0, 0xffffff},    // white at three quarters
-        {0xffffffff, 0xffffff},
-        {0xff000000, 0x000000},
+        {0x00000000, media_mask}, // empty
+        {0x7f7f7f7f, media_mask}, // just under half covered
+        {0x80402010, 0x804020},   // just over half: colour un-premultiplied
+        {0xff3b2414, 0x3b2414},   // opaque outline brown stays as it is
+        {0xffff00ff, 0xfe00ff},   // opaque magenta would vanish: nudged
+        {0x80800080, 0xfe00ff},   // half-covered magenta un-premultiplies to magenta: nudged
+        {0xc0c0c0c0, 0xffffff},   // white at three quarters
+        {0xffffffff, 0xffffff},   {0xff000000, 0x000000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(media_mask_pixel(c.argb), c.want) << std::hex << c.argb;
 }
 
 TEST(MediaManifest, ReadsEntriesInIndexOrder) {
-    const std::string path = scratch_file("good.txt",
-                                          "# index kind NAME what\n"
-                                          "\n"
-                                          "0   bitmap  SIGN_START  a sign\n"
-                                          "1   sample  SND_APPLE   crunch, with more words\n"
-                                          "  # an indented comment\n"
-                                          "2\tbitmap\tPIG00\n");
+    const std::string path =
+        scratch_file("good.txt", "# index kind NAME what\n"
+                                 "\n"
+                                 "0   bitmap  SIGN_START  a sign\n"
+                                 "1   sample  SND_APPLE   crunch, with more words\n"
+                                 "  # an indented comment\n"
+                                 "2\tbitmap\tPIG00\n");
     std::vector<MediaEntry> entries;
     std::string error;
     ASSERT_TRUE(media_read_manifest(path, entries, error)) << error;
@@ -70,7 +69,7 @@ TEST(MediaManifest, RefusesLayoutsThatWouldMoveObjects) {
     const struct {
         const char* what;
         const char* text;
-        const char* mention;  // part of the message
+        const char* mention; // part of the message
     } cases[] = {
         {"gap", "0 bitmap A\n2 bitmap B\n", ":2:"},
         {"not from zero", "1 bitmap A\n", ":1:"},
@@ -157,7 +156,8 @@ TEST(MediaRender, ReportsSourcesThatCannotMakeAPicture) {
         {"not svg", scratch_file("junk.svg", "this is not a picture"), ""},
         {"no size", scratch_file("nosize.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>"), ""},
         {"empty drawing",
-         scratch_file("empty.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>"),
+         scratch_file("empty.svg",
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>"),
          ""},
         {"missing layer",
          scratch_file("layer.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"

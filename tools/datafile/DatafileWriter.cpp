@@ -24,7 +24,7 @@ void put_id(std::vector<uint8_t>& out, const char id[4]) {
 }
 
 // Allegro reads the width, height and bits as signed 16-bit values.
-constexpr int max_side = 32767;  // pixels
+constexpr int max_side = 32767; // pixels
 
 } // namespace
 
@@ -46,7 +46,7 @@ void DatafileWriter::BeginObject(const std::string& name, const char type[4], ui
     }
     put_id(body, type);
     put_be32(body, size);
-    put_be32(body, size);  // the same positive size again: stored uncompressed
+    put_be32(body, size); // the same positive size again: stored uncompressed
     ++count;
 }
 
@@ -93,7 +93,7 @@ bool DatafileWriter::AddSample(const std::string& name, int freq,
     put_be16(body, 16);
     put_be16(body, uint16_t(freq));
     put_be32(body, uint32_t(samples.size()));
-    for (uint16_t s : samples) {  // sample data is little-endian, unlike the headers
+    for (uint16_t s : samples) { // sample data is little-endian, unlike the headers
         body.push_back(uint8_t(s));
         body.push_back(uint8_t(s >> 8));
     }

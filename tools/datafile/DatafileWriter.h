@@ -8,7 +8,7 @@
 #include <vector>
 
 class DatafileWriter {
-public:
+  public:
     // pixels: width * height values 0xRRGGBB, top row first. Stored as 32-bit (R, G, B per
     // pixel), which keeps the mask colour 0xFF00FF exact. Refuses (false, Error() says why) a
     // size outside 1..32767 or a pixel count that does not match.
@@ -26,11 +26,11 @@ public:
     bool Write(const std::string& path);
     const std::string& Error() const { return error; }
 
-private:
+  private:
     bool CheckName(const std::string& name);
     void BeginObject(const std::string& name, const char type[4], uint32_t size);
 
-    std::vector<uint8_t> body;  // the objects, after the header
+    std::vector<uint8_t> body; // the objects, after the header
     mutable std::vector<uint8_t> file;
     int count = 0;
     std::string error;

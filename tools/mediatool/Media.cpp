@@ -81,8 +81,8 @@ MediaSource media_source_for(const std::string& name) {
 bool media_render_svg(const std::string& path, const std::string& layer, MediaPicture& out,
                       std::string& error) {
     GError* gerr = nullptr;
-    std::unique_ptr<RsvgHandle, void (*)(gpointer)> svg(rsvg_handle_new_from_file(path.c_str(), &gerr),
-                                                        g_object_unref);
+    std::unique_ptr<RsvgHandle, void (*)(gpointer)> svg(
+        rsvg_handle_new_from_file(path.c_str(), &gerr), g_object_unref);
     if (!svg) {
         error = path + ": " + (gerr ? gerr->message : "cannot read");
         if (gerr)
@@ -101,9 +101,8 @@ bool media_render_svg(const std::string& path, const std::string& layer, MediaPi
     const RsvgRectangle viewport = {0, 0, double(width), double(height)};
     const std::string id = "#" + layer;
     const gboolean ok =
-        layer.empty()
-            ? rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &gerr)
-            : rsvg_handle_render_layer(svg.get(), cr.get(), id.c_str(), &viewport, &gerr);
+        layer.empty() ? rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &gerr)
+                      : rsvg_handle_render_layer(svg.get(), cr.get(), id.c_str(), &viewport, &gerr);
     if (!ok) {
         error = path + (layer.empty() ? "" : " " + id) + ": " +
                 (gerr ? gerr->message : "cannot render");

@@ -8,15 +8,14 @@
 
 struct MediaEntry {
     int index = 0;
-    bool sample = false;  // false: a bitmap
-    std::string name;     // the object's NAME property
+    bool sample = false; // false: a bitmap
+    std::string name;    // the object's NAME property
 };
 
 // Reads the manifest: "index kind NAME description" per line, '#' starts a comment line.
 // Indices must run 0, 1, 2 ... in order, kinds be "bitmap" or "sample", names unique.
 // False with a message naming the line on any other content.
-bool media_read_manifest(const std::string& path, std::vector<MediaEntry>& out,
-                         std::string& error);
+bool media_read_manifest(const std::string& path, std::vector<MediaEntry>& out, std::string& error);
 
 // A picture as the datafile stores it: 0xRRGGBB, top row first, 0xFF00FF transparent.
 struct MediaPicture {
@@ -34,8 +33,8 @@ uint32_t media_mask_pixel(uint32_t premultiplied_argb);
 // Where a bitmap's drawing lives under the assets folder: its own "<name in lower case>.svg",
 // except the pig frames, which share "pig.svg" as layers with ids PIG00 ... PIG11.
 struct MediaSource {
-    std::string file;   // relative to the assets folder
-    std::string layer;  // "" for the whole document, otherwise the element id
+    std::string file;  // relative to the assets folder
+    std::string layer; // "" for the whole document, otherwise the element id
 };
 MediaSource media_source_for(const std::string& name);
 

@@ -55,9 +55,9 @@ int build(const std::string& assets, const std::string& out) {
     return 0;
 }
 
-constexpr int sheet_scale = 3;       // each picture pixel becomes a 3 x 3 block
-constexpr int sheet_cell = 64 * 3 + 16;  // px, one cell per picture
-constexpr int sheet_label = 22;      // px of text under each cell
+constexpr int sheet_scale = 3;          // each picture pixel becomes a 3 x 3 block
+constexpr int sheet_cell = 64 * 3 + 16; // px, one cell per picture
+constexpr int sheet_label = 22;         // px of text under each cell
 constexpr int sheet_columns = 8;
 
 int sheet(const std::string& dat, const std::string& manifest, const std::string& out) {

@@ -271,9 +271,8 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
     }
 }
 
-// Draws a shipped level with its media and keeps the picture as level01_shot.bmp.
+// Draws each shipped level with its media and keeps the pictures as levelNN_shot.bmp.
 TEST(ShippedLevelPicture, ShowsFringeSoilSceneryAndFood) {
-    const std::string levelPath = std::string(GRUBBO_RUN_DIR) + "/level01.map";
     const std::string mediaPath = std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat";
     DATAFILE* media = load_datafile(mediaPath.c_str());
     if (!media)
@@ -282,42 +281,48 @@ TEST(ShippedLevelPicture, ShowsFringeSoilSceneryAndFood) {
     data = media;
     install_textures();
 
-    Level lv;
-    testing::internal::CaptureStdout();
-    const bool loaded = lv.Load(levelPath.c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(loaded) << levelPath;
-    const int camX = 3500;
-    const int camY = lv.heights[size_t(camX / COLUMN_WIDTH + 100)] - 380;
-    player.x = -100000; // far away: the food lies still
-    gl_test_reset();
-    glClearColor(8 / 255.f, 191 / 255.f, 233 / 255.f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    lv.Draw(screen, camX, camY);
-    const std::vector<Rgb> shot = gl_test_screen();
+    struct View {
+        int level, camX;
+    } views[] = {{0, 1000}, {1, 3500}, {2, 2900}, {3, 5000}};
+    for (const View& v : views) {
+        char name[64];
+        snprintf(name, sizeof name, "level%02d", v.level);
+        Level lv;
+        testing::internal::CaptureStdout();
+        const bool loaded = lv.Load((std::string(GRUBBO_RUN_DIR) + "/" + name + ".map").c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << name;
+        const int camY = lv.heights[size_t(v.camX / COLUMN_WIDTH + 100)] - 380;
+        player.x = -100000; // far away: the food lies still
+        gl_test_reset();
+        glClearColor(8 / 255.f, 191 / 255.f, 233 / 255.f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        lv.Draw(screen, v.camX, camY);
+        const std::vector<Rgb> shot = gl_test_screen();
 
-    BITMAP* bmp = create_bitmap_ex(24, SCREEN_W, SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++) {
-            const Rgb& p = shot[size_t(y) * SCREEN_W + size_t(x)];
-            putpixel(bmp, x, y, makecol24(p.r, p.g, p.b));
+        BITMAP* bmp = create_bitmap_ex(24, SCREEN_W, SCREEN_H);
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++) {
+                const Rgb& p = shot[size_t(y) * SCREEN_W + size_t(x)];
+                putpixel(bmp, x, y, makecol24(p.r, p.g, p.b));
+            }
+        save_bitmap((std::string(name) + "_shot.bmp").c_str(), bmp, nullptr);
+        destroy_bitmap(bmp);
+
+        const Rgb sky{8, 191, 233};
+        std::set<std::string> kinds;
+        int other = 0;
+        for (const Rgb& p : shot) {
+            if (p == grass[0] || p == grass[1])
+                kinds.insert("grass" + std::to_string(p == grass[1]));
+            else if (p == soil[0] || p == soil[1])
+                kinds.insert("soil" + std::to_string(p == soil[1]));
+            else if (!(p == sky) && !(p == hay[0]) && !(p == hay[1]))
+                other++;
         }
-    save_bitmap("level01_shot.bmp", bmp, nullptr);
-    destroy_bitmap(bmp);
-
-    const Rgb sky{8, 191, 233};
-    std::set<std::string> kinds;
-    int other = 0;
-    for (const Rgb& p : shot) {
-        if (p == grass[0] || p == grass[1])
-            kinds.insert("grass" + std::to_string(p == grass[1]));
-        else if (p == soil[0] || p == soil[1])
-            kinds.insert("soil" + std::to_string(p == soil[1]));
-        else if (!(p == sky) && !(p == hay[0]) && !(p == hay[1]))
-            other++;
+        EXPECT_EQ(kinds, (std::set<std::string>{"grass0", "grass1", "soil0", "soil1"})) << name;
+        EXPECT_GT(other, 2000) << name << ": scenery and food should show";
     }
-    EXPECT_EQ(kinds, (std::set<std::string>{"grass0", "grass1", "soil0", "soil1"}));
-    EXPECT_GT(other, 2000) << "scenery and food should show";
     data = saved;
     unload_datafile(media);
 }

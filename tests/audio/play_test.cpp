@@ -116,3 +116,26 @@ TEST(Sound, EveryGameSoundIsHeard) {
 }
 
 } // namespace
+
+namespace {
+
+// The music must leave voices free: a pick-up played over a busy song still sounds.
+TEST(Sound, SamplesFindAVoiceWhileASongPlays) {
+    ASSERT_EQ(play_install_result, 0);
+    DATAFILE* dat = load_datafile("media/grubbo.dat");
+    ASSERT_NE(dat, nullptr);
+    MIDI* m = load_midi("media/backussr.mid");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(play_midi(m, FALSE), 0);
+    rest(2000);
+    for (int index = 23; index <= 28; index++) {
+        SAMPLE* s = static_cast<SAMPLE*>(dat[index].dat);
+        EXPECT_GE(play_sample(s, 255, 127, 1000, FALSE), 0) << "sample " << index;
+        rest(50);
+    }
+    stop_midi();
+    destroy_midi(m);
+    unload_datafile(dat);
+}
+
+} // namespace

@@ -17,18 +17,18 @@ void food_every(int px, int from, int to, int heightAbove) {
         level->AddApple(x, level->heights[size_t(x / 4)] - heightAbove, (x / px) % 4);
 }
 
-TEST_F(BotTest, FinishesRunnableLevelsAndReportsCatches) {
+TEST_F(BotTest, FinishesRunnableLevelsByJumpingOverTheChaser) {
     struct {
         const char* name;
         void (*build)();
-        bool finished, caught;
+        bool food; // the level has food to collect
     } cases[] = {
         {"a short meadow with food",
          [] {
              terrain_flat(1500, 700);
              food_every(300, 600, 5800, 20);
          },
-         true, false},
+         true},
         {"steep steps up",
          [] {
              terrain_flat(1200, 700);
@@ -36,7 +36,7 @@ TEST_F(BotTest, FinishesRunnableLevelsAndReportsCatches) {
                  terrain_span(300 + 200 * i, 1199, 700 - 150 * (i + 1));
              food_every(400, 600, 4600, 20);
          },
-         true, false},
+         true},
         {"rolling hills, an ice pond and a boardwalk",
          [] {
              terrain_flat(1300, 700);
@@ -46,24 +46,39 @@ TEST_F(BotTest, FinishesRunnableLevelsAndReportsCatches) {
              terrain_span(900, 1000, 640, GROUND_WOOD);
              food_every(350, 600, 5000, 20);
          },
-         true, false},
-        // The chaser is faster on the flat: given long enough, it catches an empty-handed pig.
-        {"a long run with nothing to eat",
-         [] { terrain_flat(20000, 700); }, false, true},
+         true},
+        // The chaser is faster on the flat and reaches the pig many times over: each time the
+        // pig must jump at the right moment, as an empty-handed touch ends the run.
+        {"a long run with nothing to eat", [] { terrain_flat(20000, 700); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.build();
         player.score = 0;
         const BotRun r = bot_play();
-        EXPECT_EQ(r.finished, c.finished);
-        EXPECT_EQ(r.caught, c.caught);
+        EXPECT_TRUE(r.finished);
+        EXPECT_FALSE(r.caught);
         EXPECT_GT(r.time, 0);
-        if (c.finished) {
-            EXPECT_GT(r.collected, 0);
-        }
+        EXPECT_EQ(r.collected > 0, c.food);
         EXPECT_EQ(r.score, player.score);
         EXPECT_EQ(key[KEY_RIGHT], 0) << "keys are released afterwards";
+        EXPECT_EQ(key[KEY_SPACE], 0);
+    }
+}
+
+TEST_F(BotTest, ReportsARunThatDidNotReachTheEnd) {
+    struct {
+        const char* name;
+        int columns;
+        float maxTime, time;
+    } cases[] = {{"out of time", 20000, 5, 5}, {"no columns", 0, 600, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        terrain_flat(c.columns, 700);
+        const BotRun r = bot_play(c.maxTime);
+        EXPECT_FALSE(r.finished);
+        EXPECT_FALSE(r.caught);
+        EXPECT_NEAR(r.time, c.time, BOT_STEP);
     }
 }
 

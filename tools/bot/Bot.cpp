@@ -2,17 +2,27 @@
 
 #include <allegro.h>
 #include <algorithm>
+#include <cmath>
+#include <list>
 
 #include "characters/Player.h"
+#include "screens/Cutscene.h"
+#include "screens/EndOfLevel.h"
 #include "screens/Game.h"
+#include "shell/main.h"
 #include "world/Level.h"
 
 namespace {
 
-constexpr float RISE_TO_JUMP = 12;   // px the ground ahead must rise above the feet
-constexpr float LOOK_MIN = 8;        // px ahead where the look starts
-constexpr float LOOK_TIME = 0.25f;   // s of travel the look covers
-constexpr float CHASER_CLOSE = 160;  // px behind the pig
+constexpr float RISE_TO_JUMP = 12;  // px the ground ahead must rise above the feet
+constexpr float LOOK_MIN = 8;       // px ahead where the look at the ground starts
+constexpr float LOOK_TIME = 0.25f;  // s of travel the look at the ground covers
+constexpr float JUMP_REACH = 5;     // px from the surface where a jump takes off
+constexpr float CHASER_NEAR = 700;  // px: closer than this, look ahead for a catch
+constexpr int HORIZON = 210;        // frames looked ahead
+constexpr int LATEST_JUMP = 48;     // frames: the latest take-off tried
+constexpr int JUMP_STEP = 3;        // frames between take-offs tried
+constexpr int NEVER = -1;
 
 int carried_total() {
     return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
@@ -20,10 +30,11 @@ int carried_total() {
 
 int height_under(float x) {
     const int n = int(level->heights.size());
-    int c = x < 0 ? 0 : int(x) / COLUMN_WIDTH;
-    c = std::clamp(c, 0, n - 1);
+    const int c = std::clamp(x < 0 ? 0 : int(std::min(x, 4e8f)) / COLUMN_WIDTH, 0, n - 1);
     return level->heights[size_t(c)];
 }
+
+bool can_take_off() { return std::abs(player.y - float(height_under(player.x))) < JUMP_REACH; }
 
 bool ground_rises_ahead() {
     const float reach = LOOK_MIN + std::max(0.0f, player.vx) * LOOK_TIME;
@@ -33,10 +44,95 @@ bool ground_rises_ahead() {
     return false;
 }
 
-bool chaser_close() {
-    const float behind = player.x - farmer.x;
-    return game.playTime > 3 && behind > -16 && behind < CHASER_CLOSE &&
-           std::abs(player.y - farmer.y) < CHASER_CLOSE;
+// One frame in the order of the play screen's update. 1: level complete, -1: caught, 0: on.
+int play_frame(int* collected, int* lost) {
+    game.playTime += BOT_STEP;
+    if (player.UpdatePig(BOT_STEP))
+        return 1;
+    const int beforeContact = carried_total();
+    if (farmer.UpdateAI(BOT_STEP))
+        return -1;
+    const int afterContact = carried_total();
+    if (lost)
+        *lost += beforeContact - afterContact;
+    if (collected) {
+        level->UpdateApples(BOT_STEP);
+        *collected += carried_total() - afterContact;
+    }
+    return 0;
+}
+
+// Everything a frame of the characters may change, apart from the food.
+struct Snapshot {
+    Player pig = player, chaser = farmer;
+    float playTime = game.playTime;
+    std::list<GameComponent*> screens = toProcess;
+    Cutscene scene = cutscene;
+    float shown = endoflevel.elapsed;
+
+    void Restore() const {
+        player = pig;
+        farmer = chaser;
+        game.playTime = playTime;
+        toProcess = screens;
+        cutscene = scene;
+        endoflevel.elapsed = shown;
+    }
+};
+
+// A way to play the next frames: take off at frame first (or NEVER), then again `again`
+// frames after touching down (or NEVER).
+struct Plan {
+    int first, again;
+};
+
+// Frames until a touch of the chaser when playing the plan; HORIZON when there is none in
+// sight. The pig runs empty-handed here, so that any touch shows as a catch and no food is
+// lost or thrown; everything the frames changed is put back afterwards.
+int frames_to_touch(Plan plan) {
+    const Snapshot saved;
+    for (int& c : player.carried)
+        c = 0;
+    int result = HORIZON;
+    int landedAt = NEVER;
+    bool airborne = false;
+    for (int f = 0; f < HORIZON; f++) {
+        const bool grounded = can_take_off();
+        if (airborne && grounded && landedAt == NEVER)
+            landedAt = f;
+        const bool jump = f == plan.first ||
+                          (plan.again != NEVER && landedAt != NEVER && f == landedAt + plan.again);
+        key[KEY_SPACE] = jump && grounded;
+        const int outcome = play_frame(nullptr, nullptr);
+        if (key[KEY_SPACE] && !airborne)
+            airborne = true;
+        if (outcome != 0) {
+            result = outcome > 0 ? HORIZON : f;
+            break;
+        }
+    }
+    key[KEY_SPACE] = 0;
+    saved.Restore();
+    return result;
+}
+
+// With the chaser near, jump now exactly when that keeps it off longer than any later
+// take-off or none; with the chaser away, jump where the ground ahead rises.
+bool want_jump() {
+    if (!can_take_off())
+        return false;
+    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < 3)
+        return ground_rises_ahead();
+    static const int agains[] = {NEVER, 0, 6, 12, 24};
+    int now = 0, later = frames_to_touch({NEVER, NEVER});
+    for (int again : agains) {
+        now = std::max(now, frames_to_touch({0, again}));
+        for (int k = JUMP_STEP; k <= LATEST_JUMP && later < HORIZON; k += JUMP_STEP)
+            later = std::max(later, frames_to_touch({k, again}));
+        if (now == HORIZON && later == HORIZON)
+            break;
+    }
+    return now > later;
 }
 
 } // namespace
@@ -54,23 +150,13 @@ BotRun bot_play(float maxTime) {
     key[KEY_LEFT] = 0;
     key[KEY_RIGHT] = 1;
     while (game.playTime < maxTime) {
-        key[KEY_SPACE] = (ground_rises_ahead() || chaser_close()) ? 1 : 0;
-
-        // The order of the play screen's update.
-        game.playTime += BOT_STEP;
-        if (player.UpdatePig(BOT_STEP)) {
-            run.finished = true;
+        key[KEY_SPACE] = want_jump() ? 1 : 0;
+        const int outcome = play_frame(&run.collected, &run.lost);
+        if (outcome != 0) {
+            run.finished = outcome > 0;
+            run.caught = outcome < 0;
             break;
         }
-        const int beforeContact = carried_total();
-        if (farmer.UpdateAI(BOT_STEP)) {
-            run.caught = true;
-            break;
-        }
-        const int afterContact = carried_total();
-        run.lost += beforeContact - afterContact;
-        level->UpdateApples(BOT_STEP);
-        run.collected += carried_total() - afterContact;
     }
     key[KEY_RIGHT] = 0;
     key[KEY_SPACE] = 0;

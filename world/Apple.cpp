@@ -1,11 +1,14 @@
 #include "world/Apple.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "characters/Player.h"
 #include "render/GlCompat.h"
 #include "shell/Display.h"
+#include "world/BinaryIO.h"
 
 constexpr float HOMING_PULL = 2500;      // px/s^2 at full strength
 constexpr float HOMING_RANGE_SQ = 16384; // (128 px)^2: a lying item starts homing
@@ -77,5 +80,10 @@ void Apple::Draw(BITMAP*, int camX, int camY) {
     if (!data)
         return;
     const BITMAP* pic = static_cast<BITMAP*>(data[FIRST_PICTURE + kind].dat);
-    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(x) - camX - pic->w / 2, int(y) - camY - pic->h / 2);
+    // An item can be anywhere (thrown far off, or placed so by a file): keep the sums in range.
+    constexpr int64_t limit = 1 << 24;
+    const int64_t sx = int64_t(float_to_int32(x)) - camX - pic->w / 2;
+    const int64_t sy = int64_t(float_to_int32(y)) - camY - pic->h / 2;
+    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(std::clamp(sx, -limit, limit)),
+                      int(std::clamp(sy, -limit, limit)));
 }

@@ -1,8 +1,21 @@
 // Little-endian 32-bit fields for the level files; every read is checked by its caller.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+// Truncates towards zero like a cast, but saturates where a cast would be undefined: food
+// positions are floats that a level file can set to the ends of the int range.
+inline int32_t float_to_int32(float v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(v);
+}
 
 inline void le32_put(unsigned char* out, int32_t v) {
     uint32_t u = uint32_t(v);

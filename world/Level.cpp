@@ -160,7 +160,7 @@ bool Level::Save(const char* path) {
         ok = le32_write(f.get(), rec, 2) && ok;
     }
     for (const Apple* a : apples) {
-        const int32_t rec[3] = {int32_t(a->x), int32_t(a->y), a->kind};
+        const int32_t rec[3] = {float_to_int32(a->x), float_to_int32(a->y), a->kind};
         ok = le32_write(f.get(), rec, 3) && ok;
     }
     if (scenery) {

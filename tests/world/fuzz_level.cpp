@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string input_path, resave_path;
+std::string work_dir, input_path, resave_path;
 Level* current = nullptr;
 
 struct Snapshot {
@@ -44,6 +44,12 @@ Snapshot snapshot(const Level& lv) {
     return s;
 }
 
+void remove_work_files() {
+    remove(input_path.c_str());
+    remove(resave_path.c_str());
+    rmdir(work_dir.c_str());
+}
+
 void check(bool ok, const char* what) {
     if (!ok) {
         fprintf(stderr, "level fuzz: %s\n", what);
@@ -62,8 +68,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/grubbo_fuzz_XXXXXX";
     if (!mkdtemp(dir))
         abort();
-    input_path = std::string(dir) + "/input.map";
-    resave_path = std::string(dir) + "/resaved.map";
+    work_dir = dir;
+    input_path = work_dir + "/input.map";
+    resave_path = work_dir + "/resaved.map";
+    atexit(remove_work_files);
     current = new Level;
     current->Reset();
     current->Plot(8, 640, GROUND_ICE);

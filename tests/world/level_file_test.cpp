@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -240,6 +242,31 @@ TEST(LevelFile, SceneryRefusedWhileLoadingIsDropped) {
     Level lv;
     ASSERT_TRUE(load(lv, path));
     EXPECT_EQ(snapshot(lv).scenery, (std::set<std::vector<int>>{{50, 60, 0, 0}}));
+}
+
+TEST(LevelFile, FoodAtTheEndsOfTheIntRangeSavesWithoutWrapping) {
+    struct Case {
+        float x;
+        int32_t saved;
+    } cases[] = {{2147483647.0f, INT32_MAX},
+                 {-2147483648.0f, INT32_MIN},
+                 {1e20f, INT32_MAX},
+                 {-1e20f, INT32_MIN},
+                 {-7.9f, -7},
+                 {NAN, 0}};
+    for (const Case& c : cases) {
+        Level lv;
+        lv.Reset();
+        lv.AddApple(0, 0, FOOD_APPLE);
+        lv.apples.front()->x = c.x;
+        const std::string path = temp_path("far_food.map");
+        ASSERT_TRUE(save(lv, path));
+        const Bytes b = read_file(path);
+        ASSERT_EQ(b.size(), 48u);
+        const int32_t x = int32_t(uint32_t(b[32]) | uint32_t(b[33]) << 8 | uint32_t(b[34]) << 16 |
+                                  uint32_t(b[35]) << 24);
+        EXPECT_EQ(x, c.saved) << c.x;
+    }
 }
 
 TEST(LevelFile, UnwritablePathIsReportedAsAFailure) {

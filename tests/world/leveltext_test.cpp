@@ -152,6 +152,8 @@ TEST(LevelText, DumpCompilesBackToTheSameLevel) {
 
 // The shipped levels keep the rules the game's start, end and characters rely on.
 TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
+    if (!GRUBBO_HAVE_LEVELS)
+        GTEST_SKIP() << "built without content (GRUBBO_CONTENT off)";
     for (int n = 0; n < 4; n++) {
         char path[512];
         snprintf(path, sizeof path, "%s/level%02d.map", GRUBBO_RUN_DIR, n);

@@ -105,7 +105,10 @@ void Game::Draw(BITMAP* bmp) {
     farmer.Draw(bmp, camX, camY);
     glDisable(GL_TEXTURE_2D);
     DrawFarmerLocator();
+    DrawHud();
+}
 
+void Game::DrawHud() {
     my_color(0, 0, 0);
     my_print(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
     my_print(fMenu, 24, 48, 0, "Score: %d", player.score);

@@ -22,6 +22,7 @@ class Game : public GameComponent {
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;
     void DrawFarmerLocator();
+    void DrawHud(); // time, score and carried food, in black
 };
 
 extern Game game;

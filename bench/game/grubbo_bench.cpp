@@ -86,23 +86,25 @@ void BM_EmptyFrame(benchmark::State& state) {
     }
 }
 
-void BM_PlayFrame(benchmark::State& state) {
-    const int n = int(state.range(0));
-    if (!level->Load(level_name(n).c_str())) {
-        state.SkipWithError("level file missing");
-        return;
-    }
-    const View view = busiest_view();
+// One shipped level at its busiest view, restorable before every measured frame.
+struct Scene {
+    View view;
     std::vector<Apple> food;
-    for (const Apple* a : level->apples) food.push_back(*a);
-    std::vector<int> no_keys;
-    game.keys = &no_keys;
-    const float pigX = float(view.camX + SCREEN_W / 2);
-    const size_t col = std::min(level->heights.size() - 1, size_t(pigX) / COLUMN_WIDTH);
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Every frame starts from the same scene: food back in place, the chaser off screen
-        // so that its arrow is drawn too.
+    float pigX = 0;
+    size_t col = 0;
+
+    bool Load(int n) {
+        if (!level->Load(level_name(n).c_str())) return false;
+        view = busiest_view();
+        food.clear();
+        for (const Apple* a : level->apples) food.push_back(*a);
+        pigX = float(view.camX + SCREEN_W / 2);
+        col = std::min(level->heights.size() - 1, size_t(pigX) / COLUMN_WIDTH);
+        return true;
+    }
+
+    // Food back in place, the pig mid-view, the chaser off screen so its arrow is drawn too.
+    void Reset() {
         for (Apple* a : level->apples) delete a;
         level->apples.clear();
         for (const Apple& a : food) level->apples.push_back(new Apple(a));
@@ -115,14 +117,47 @@ void BM_PlayFrame(benchmark::State& state) {
         game.playTime = 0;
         game.camX = view.camX;
         game.camY = view.camY;
-        state.ResumeTiming();
+    }
+};
 
+std::vector<int> no_keys;
+
+// part 0: the whole play frame (Update + Draw + flip); 1: Update alone; 2: the level's
+// drawing alone (clear + Level::Draw + flip); 3: the pigs and the arrow alone; 4: the HUD alone.
+// The parts show what a frame spends its time on.
+void BM_PlayFrame(benchmark::State& state) {
+    Scene scene;
+    if (!scene.Load(int(state.range(0)))) {
+        state.SkipWithError("level file missing");
+        return;
+    }
+    game.keys = &no_keys;
+    const int part = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Reset();
+        state.ResumeTiming();
+        if (part == 1) {
+            game.Update(1.0f / 60);
+            continue;
+        }
         glClear(GL_COLOR_BUFFER_BIT);
-        game.Update(1.0f / 60);
-        game.Draw(screen);
+        if (part == 0) {
+            game.Update(1.0f / 60);
+            game.Draw(screen);
+        } else if (part == 2) {
+            level->Draw(screen, game.camX, game.camY);
+        } else if (part == 3) {
+            player.Draw(screen, game.camX, game.camY);
+            farmer.Draw(screen, game.camX, game.camY);
+            glDisable(GL_TEXTURE_2D);
+            game.DrawFarmerLocator();
+        } else {
+            game.DrawHud();
+        }
         allegro_gl_flip();
     }
-    state.counters["things_in_view"] = view.things;
+    state.counters["things_in_view"] = scene.view.things;
 }
 
 void BM_LevelLoad(benchmark::State& state) {
@@ -184,18 +219,24 @@ Window find_window(Display* dpy, Window w, const char* title) {
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
-// Dark pixels in the title region of the menu (the title is drawn black on the sky).
-int title_pixels(Display* dpy, Window w) {
-    XImage* img = XGetImage(dpy, w, 250, 90, 300, 55, AllPlanes, ZPixmap);
-    if (!img) return 0;
-    int dark = 0;
+// True when the title region of the window shows black title text on the sky.
+bool title_shown(Display* dpy, Window w) {
+    // Read through the root window: the OpenGL window's own contents are not readable directly.
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) return false;
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x + 250, y + 90, 300, 55, AllPlanes, ZPixmap);
+    if (!img) return false;
+    int dark = 0, sky = 0;
     for (int y = 0; y < img->height; y++)
         for (int x = 0; x < img->width; x++) {
             const unsigned long p = XGetPixel(img, x, y);
-            if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) dark++;
+            const unsigned long r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (r + g + b < 200) dark++;
+            if (b > 150 && r < 100) sky++;
         }
     XDestroyImage(img);
-    return dark;
+    return dark > 150 && sky > 5000;
 }
 
 long resident_kb(pid_t pid) {
@@ -225,6 +266,12 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Waits until no window of that title is left, so the next start is not mistaken for this one.
+void wait_gone(Display* dpy, const char* title) {
+    for (int i = 0; i < 2000 && find_window(dpy, DefaultRootWindow(dpy), title); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Starts a process and waits until its window (and, for the game, the title) is on screen.
@@ -235,7 +282,7 @@ double start_and_wait(Display* dpy, const char* path, const char* arg, const cha
     *pid = spawn(path, arg, GRUBBO_RUN_DIR);
     while (Clock::now() - t0 < std::chrono::seconds(30)) {
         const Window w = find_window(dpy, DefaultRootWindow(dpy), title);
-        if (w && (!wantTitle || title_pixels(dpy, w) > 150))
+        if (w && (!wantTitle || title_shown(dpy, w)))
             return std::chrono::duration<double>(Clock::now() - t0).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -273,6 +320,7 @@ void process_figures(const char* self) {
             menuKb = resident_kb(pid);
         }
         stop(pid);
+        wait_gone(dpy, GAME_TITLE);
     }
     pid_t pid = 0;
     long bareKb = -1;
@@ -294,17 +342,24 @@ void process_figures(const char* self) {
 }
 
 void summary(const Collector& c) {
+    // Names may carry suffixes such as "/iterations:10".
     auto get = [&](const std::string& name) {
-        auto it = c.seconds.find(name);
-        return it == c.seconds.end() ? -1.0 : it->second;
+        for (const auto& [key, value] : c.seconds)
+            if (key == name || key.rfind(name + "/", 0) == 0) return value;
+        return -1.0;
     };
     const double empty = get("BM_EmptyFrame");
     fprintf(report, "\nempty frame (clear + flip): %.3f ms\n", empty * 1e3);
     for (int n = 0; n < LEVELS; n++) {
-        const double play = get("BM_PlayFrame/" + std::to_string(n));
+        const std::string name = "BM_PlayFrame/" + std::to_string(n);
+        const double play = get(name + "/0"), update = get(name + "/1"), terrain = get(name + "/2"),
+                     pigs = get(name + "/3"), hud = get(name + "/4");
         if (play < 0) continue;
         fprintf(report, "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 1.5\n",
                 level_name(n).c_str(), play * 1e3, play / empty);
+        fprintf(report,
+                "    alone, with clear + flip: Level::Draw %.3f ms, pigs + arrow %.3f ms, HUD %.3f ms; Update %.3f ms\n",
+                terrain * 1e3, pigs * 1e3, hud * 1e3, update * 1e3);
     }
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
     fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n", setup * 1e3,
@@ -322,13 +377,15 @@ void summary(const Collector& c) {
 } // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayFrame)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "--bare-window") == 0) return bare_window();
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) strncpy(self, argv[0], sizeof self - 1);
     if (chdir(GRUBBO_RUN_DIR) != 0) {
         fprintf(stderr, "grubbo_bench: no run directory %s\n", GRUBBO_RUN_DIR);
         return 1;
@@ -362,6 +419,6 @@ int main(int argc, char** argv) {
     summary(collector);
     delete level;
     level = nullptr;
-    process_figures(argv[0]);
+    process_figures(self);
     return 0;
 }

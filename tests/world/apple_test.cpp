@@ -145,7 +145,9 @@ TEST(LevelFood, TwoItemsEatenInOneFrameAndTheRestUpdatedOnce) {
     lv.apples.back()->x = PIG_X - 3000;
     for (Apple* a : {lv.apples.front(), lv.apples.back()})
         a->homing = a->moving = true;
+    const int scoreBefore = player.score;
     lv.UpdateApples(0.01f);
+    EXPECT_EQ(player.score - scoreBefore, scorevalue[FOOD_BANANA] + scorevalue[FOOD_EGG]);
     ASSERT_EQ(lv.apples.size(), 2u);
     EXPECT_EQ(lv.apples.front()->kind, FOOD_APPLE);
     EXPECT_EQ(lv.apples.back()->kind, FOOD_CARROT);

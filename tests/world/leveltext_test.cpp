@@ -180,5 +180,15 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         EXPECT_GE(objects.size(), 30u) << path;
         for (const Object* o : objects)
             EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)]) << path << " x " << o->x;
+
+        std::ostringstream text;
+        leveltext_dump(lv, manifest(), text);
+        Level back;
+        std::string err;
+        ASSERT_TRUE(compile(text.str(), back, err)) << path << ": " << err;
+        EXPECT_EQ(back.heights, lv.heights) << path;
+        EXPECT_EQ(back.kinds, lv.kinds) << path;
+        EXPECT_EQ(back.apples.size(), lv.apples.size()) << path;
+        EXPECT_EQ(scenery_of(back).size(), objects.size()) << path;
     }
 }

@@ -13,11 +13,14 @@ constexpr const char* PATCH_INDEX = "patches/default.cfg";
 
 std::string absolute(const char* relative) {
     char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return relative;
+    if (!getcwd(cwd, sizeof cwd))
+        return relative;
     return std::string(cwd) + "/" + relative;
 }
 
-const char* driver_name(const char* name) { return name && *name ? name : "none"; }
+const char* driver_name(const char* name) {
+    return name && *name ? name : "none";
+}
 
 } // namespace
 
@@ -39,6 +42,7 @@ bool sound_configure_patches() {
 }
 
 void sound_report_drivers() {
-    printf("Digital sound driver: %s\n", driver_name(digi_driver ? digi_driver->ascii_name : nullptr));
+    printf("Digital sound driver: %s\n",
+           driver_name(digi_driver ? digi_driver->ascii_name : nullptr));
     printf("MIDI driver: %s\n", driver_name(midi_driver ? midi_driver->ascii_name : nullptr));
 }

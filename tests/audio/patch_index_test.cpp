@@ -32,7 +32,9 @@ bank 1
  5	Tone_001/005_Other.pat
 )";
 
-bool fake_exists(const std::string& path) { return path.find("Missing") == std::string::npos; }
+bool fake_exists(const std::string& path) {
+    return path.find("Missing") == std::string::npos;
+}
 
 PatchSet read_fixture() {
     PatchSet set;
@@ -44,13 +46,14 @@ PatchSet read_fixture() {
 TEST(PatchIndex, ReadsBankZeroAndKitZeroWithFullPaths) {
     PatchSet set = read_fixture();
     std::map<int, std::string> tones = {
-        {0, "/pats/Tone_000/000_Piano.pat"},       {21, "/pats/Tone_000/021_Accordion.pat"},
-        {24, "/pats/Tone_000/024_Nylon.pat"},      {25, "/pats/Tone_000/025_Steel.pat"},
-        {40, "/pats/Tone_000/040_Violin.pat"},     {42, "/pats/Tone_000/042_Cello.pat"},
-        {45, "/pats/Tone_000/045_Pizzicato.pat"},  {73, "/elsewhere/073_Flute.pat"},
+        {0, "/pats/Tone_000/000_Piano.pat"},      {21, "/pats/Tone_000/021_Accordion.pat"},
+        {24, "/pats/Tone_000/024_Nylon.pat"},     {25, "/pats/Tone_000/025_Steel.pat"},
+        {40, "/pats/Tone_000/040_Violin.pat"},    {42, "/pats/Tone_000/042_Cello.pat"},
+        {45, "/pats/Tone_000/045_Pizzicato.pat"}, {73, "/elsewhere/073_Flute.pat"},
     };
-    std::map<int, std::string> drums = {
-        {35, "/pats/Drum_000/035_Kick.pat"}, {38, "/pats/Drum_000/038_Snare.pat"}, {42, "/pats/Drum_000/042_Hat.pat"}};
+    std::map<int, std::string> drums = {{35, "/pats/Drum_000/035_Kick.pat"},
+                                        {38, "/pats/Drum_000/038_Snare.pat"},
+                                        {42, "/pats/Drum_000/042_Hat.pat"}};
     EXPECT_EQ(set.tones, tones);
     EXPECT_EQ(set.drums, drums);
 }
@@ -70,7 +73,8 @@ TEST(PatchIndex, MissingProgramsBorrowTheirClosestKin) {
         {99, 73},  // family empty: nearest program overall
         {127, 73},
     };
-    for (const Case& c : cases) EXPECT_EQ(patch_stand_in(set, c.program), c.expected) << "program " << c.program;
+    for (const Case& c : cases)
+        EXPECT_EQ(patch_stand_in(set, c.program), c.expected) << "program " << c.program;
     EXPECT_EQ(patch_stand_in(PatchSet{}, 5), -1);
 }
 
@@ -78,7 +82,8 @@ TEST(PatchIndex, WritesOneBasedProgramsAndTheKitAsAMultipatch) {
     std::istringstream lines(patch_write_allegro(read_fixture()));
     std::vector<std::string> body;
     for (std::string l; std::getline(lines, l);)
-        if (!l.empty() && l[0] != '#') body.push_back(l);
+        if (!l.empty() && l[0] != '#')
+            body.push_back(l);
     ASSERT_EQ(body.size(), 128u + 5u);
     EXPECT_EQ(body[0], "1 /pats/Tone_000/000_Piano.pat");
     EXPECT_EQ(body[110], "111 /pats/Tone_000/040_Violin.pat");
@@ -88,7 +93,8 @@ TEST(PatchIndex, WritesOneBasedProgramsAndTheKitAsAMultipatch) {
 }
 
 TEST(PatchIndex, AnIndexWithoutInstrumentsIsRefused) {
-    for (const char* text : {"", "dir /pats\nbank 0\n 0 Tone_000/Missing.pat\n", "drumset 0\n 35 kick.pat\n"}) {
+    for (const char* text :
+         {"", "dir /pats\nbank 0\n 0 Tone_000/Missing.pat\n", "drumset 0\n 35 kick.pat\n"}) {
         PatchSet set;
         std::string error;
         EXPECT_FALSE(patch_read_timidity(text, fake_exists, set, error)) << text;
@@ -104,7 +110,8 @@ TEST(PatchIndex, TheBuiltIndexNamesRealFiles) {
     bool inKit = false;
     int drums = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::istringstream words(line);
         std::string number, path;
         words >> number >> path;
@@ -119,8 +126,10 @@ TEST(PatchIndex, TheBuiltIndexNamesRealFiles) {
         struct stat st;
         EXPECT_EQ(path[0], '/') << line;
         EXPECT_EQ(stat(path.c_str(), &st), 0) << line;
-        if (inKit) drums++;
-        else programs.insert(std::stoi(number));
+        if (inKit)
+            drums++;
+        else
+            programs.insert(std::stoi(number));
     }
     EXPECT_EQ(programs.size(), 128u);
     EXPECT_EQ(*programs.begin(), 1);

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     // A player's own Allegro settings that would pick no MIDI driver and a patch set that does not
     // exist: the game must still choose the software synthesiser with our patches.
     std::string hostile = "[sound]\nmidi_card = 0\npatches = /nonexistent/patches.dat\n";
-    if (!write_file(dir + "/asound.conf", "pcm.!default { type file; slave.pcm \"null\"; file \"" + play_capture +
+    if (!write_file(dir + "/asound.conf", "pcm.!default { type file; slave.pcm \"null\"; file \"" +
+                                              play_capture +
                                               "\"; format \"raw\" }\npcm.null { type null }\n") ||
         !write_file(dir + "/allegro.cfg", hostile) || !write_file(dir + "/.allegrorc", hostile)) {
         fprintf(stderr, "cannot write the test's settings in %s\n", dir.c_str());
@@ -50,11 +51,13 @@ int main(int argc, char** argv) {
     set_color_depth(32);
     play_patches_named = sound_configure_patches();
     play_install_result = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
-    if (play_install_result != 0) printf("install_sound: %s\n", allegro_error);
+    if (play_install_result != 0)
+        printf("install_sound: %s\n", allegro_error);
     sound_report_drivers();
     int status = RUN_ALL_TESTS();
     remove_sound();
-    for (const char* f : {"/capture.raw", "/asound.conf", "/allegro.cfg", "/.allegrorc"}) std::remove((dir + f).c_str());
+    for (const char* f : {"/capture.raw", "/asound.conf", "/allegro.cfg", "/.allegrorc"})
+        std::remove((dir + f).c_str());
     rmdir(dir.c_str());
     return status;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int QUIET = 64;   // of 32767: dither-level noise at most
+constexpr int QUIET = 64; // of 32767: dither-level noise at most
 constexpr int AUDIBLE = 1000;
 
 long capture_size() {
@@ -23,11 +23,13 @@ long capture_size() {
 // The loudest sample written to the capture since the given byte offset.
 int loudest_since(long offset) {
     FILE* f = fopen(play_capture.c_str(), "rb");
-    if (!f) return -1;
+    if (!f)
+        return -1;
     fseek(f, offset, SEEK_SET);
     int loudest = 0;
     unsigned char b[2];
-    while (fread(b, 1, 2, f) == 2) loudest = std::max(loudest, std::abs((b[0] | b[1] << 8) - 0x8000));
+    while (fread(b, 1, 2, f) == 2)
+        loudest = std::max(loudest, std::abs((b[0] | b[1] << 8) - 0x8000));
     fclose(f);
     return loudest;
 }
@@ -37,7 +39,8 @@ long quiet_start() {
     for (int tries = 0; tries < 30; tries++) {
         long offset = capture_size();
         rest(200);
-        if (capture_size() > offset && loudest_since(offset) <= QUIET) return capture_size();
+        if (capture_size() > offset && loudest_since(offset) <= QUIET)
+            return capture_size();
     }
     ADD_FAILURE() << "the capture never fell silent";
     return capture_size();
@@ -73,8 +76,11 @@ TEST_P(Song, LoadsAndLastsAtLeastAMinute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Song,
-                         testing::Values("piggies", "backussr", "birthday", "taxman", "obladida", "monkey", "while_my"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         testing::Values("piggies", "backussr", "birthday", "taxman", "obladida",
+                                         "monkey", "while_my"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
+                         });
 
 TEST(Sound, TheFirstSongIsHeard) {
     ASSERT_EQ(play_install_result, 0);
@@ -110,7 +116,8 @@ TEST(Sound, EveryGameSoundIsHeard) {
     ASSERT_NE(dat, nullptr) << "the build writes media/grubbo.dat into the run directory";
     for (int index = 23; index <= 28; index++) {
         ASSERT_EQ(dat[index].type, DAT_SAMPLE) << index;
-        EXPECT_GT(loudness_of_sample(static_cast<SAMPLE*>(dat[index].dat)), AUDIBLE) << "sample " << index;
+        EXPECT_GT(loudness_of_sample(static_cast<SAMPLE*>(dat[index].dat)), AUDIBLE)
+            << "sample " << index;
     }
     unload_datafile(dat);
 }

@@ -17,16 +17,22 @@ struct Shape {
 // Pick-ups are short; the boing and the knocked-loose sound last a little longer. The loss
 // sound repeats while the pig is held, so it must stay low (few crossings means little hiss).
 const Shape shapes[] = {
-    {"SND_APPLE", 0.1, 0.3, 20000}, {"SND_BANANA", 0.1, 0.3, 20000}, {"SND_EGG", 0.05, 0.3, 20000},
-    {"SND_CARROT", 0.05, 0.3, 20000}, {"SND_JUMP", 0.3, 0.5, 2000},  {"SND_LOSE", 0.35, 0.6, 1500},
+    {"SND_APPLE", 0.1, 0.3, 20000}, {"SND_BANANA", 0.1, 0.3, 20000},
+    {"SND_EGG", 0.05, 0.3, 20000},  {"SND_CARROT", 0.05, 0.3, 20000},
+    {"SND_JUMP", 0.3, 0.5, 2000},   {"SND_LOSE", 0.35, 0.6, 1500},
 };
 
-double seconds(const SfxSample& s) { return double(s.data.size()) / s.freq; }
-int level(uint16_t v) { return std::abs(int(v) - 0x8000); }
+double seconds(const SfxSample& s) {
+    return double(s.data.size()) / s.freq;
+}
+int level(uint16_t v) {
+    return std::abs(int(v) - 0x8000);
+}
 
 double crossings_per_second(const SfxSample& s) {
     int n = 0;
-    for (size_t i = 1; i < s.data.size(); i++) n += (s.data[i - 1] < 0x8000) != (s.data[i] < 0x8000);
+    for (size_t i = 1; i < s.data.size(); i++)
+        n += (s.data[i - 1] < 0x8000) != (s.data[i] < 0x8000);
     return n / seconds(s);
 }
 
@@ -39,7 +45,8 @@ TEST_P(SfxShape, HasItsLengthPeakAndQuietEnds) {
     EXPECT_GE(seconds(s), want.minSeconds);
     EXPECT_LE(seconds(s), want.maxSeconds);
     int peak = 0;
-    for (uint16_t v : s.data) peak = std::max(peak, level(v));
+    for (uint16_t v : s.data)
+        peak = std::max(peak, level(v));
     EXPECT_NEAR(peak / 32767.0, 0.8, 0.02);
     // Starting or stopping away from silence clicks.
     ASSERT_FALSE(s.data.empty());
@@ -53,7 +60,9 @@ TEST_P(SfxShape, IsTheSameOnEveryBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SfxShape, testing::ValuesIn(shapes),
-                         [](const testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<Shape>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(Sfx, TheFourPickUpsSoundDifferent) {
     const char* names[] = {"SND_APPLE", "SND_BANANA", "SND_EGG", "SND_CARROT"};

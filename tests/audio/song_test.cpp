@@ -41,7 +41,8 @@ Song parse(const std::string& text) {
 std::vector<std::tuple<long, long, int, int>> notes_of(const Song& s, int voice) {
     std::vector<std::tuple<long, long, int, int>> out;
     for (const SongNote& n : s.notes)
-        if (n.voice == voice) out.emplace_back(n.start, n.length, n.key, n.velocity);
+        if (n.voice == voice)
+            out.emplace_back(n.start, n.length, n.key, n.velocity);
     return out;
 }
 
@@ -61,7 +62,8 @@ TEST(SongNotation, MelodiesKeepOctaveAndDurationUntilChanged) {
 TEST(SongNotation, PatternsFollowTheChordsAndCopiesTranspose) {
     Song s = parse(base);
     std::vector<int> keys;
-    for (auto& n : notes_of(s, 1)) keys.push_back(std::get<2>(n));
+    for (auto& n : notes_of(s, 1))
+        keys.push_back(std::get<2>(n));
     // C: C2 G1 | F: F2, G: D2 (the fifth below G2); then all of it a tone higher.
     EXPECT_EQ(keys, (std::vector<int>{36, 31, 41, 38, 38, 33, 43, 40}));
     EXPECT_EQ(notes_of(s, 0)[8], std::make_tuple(3840L, 441L, 74, 98));
@@ -70,8 +72,10 @@ TEST(SongNotation, PatternsFollowTheChordsAndCopiesTranspose) {
 TEST(SongNotation, GroovesDivideEachBarAndStopWhenRested) {
     Song s = parse(base);
     std::vector<std::pair<long, int>> hits;
-    for (auto& n : notes_of(s, 2)) hits.emplace_back(std::get<0>(n), std::get<2>(n));
-    EXPECT_EQ(hits, (std::vector<std::pair<long, int>>{{0, 36}, {960, 42}, {1920, 36}, {2880, 42}}));
+    for (auto& n : notes_of(s, 2))
+        hits.emplace_back(std::get<0>(n), std::get<2>(n));
+    EXPECT_EQ(hits,
+              (std::vector<std::pair<long, int>>{{0, 36}, {960, 42}, {1920, 36}, {2880, 42}}));
 }
 
 TEST(SongNotation, LengthFollowsTempoChanges) {
@@ -79,8 +83,8 @@ TEST(SongNotation, LengthFollowsTempoChanges) {
         const char* tempoLine;
         double seconds;
     } cases[] = {
-        {"", 8.5},                // four bars at 120, and half a second to ring out
-        {"  tempo 60\n", 13.0},   // the copy at half speed (8 s), the tail at 60 too
+        {"", 8.5},              // four bars at 120, and half a second to ring out
+        {"  tempo 60\n", 13.0}, // the copy at half speed (8 s), the tail at 60 too
     };
     for (const Case& c : cases) {
         std::string text = base;
@@ -124,7 +128,8 @@ TEST(SongNotation, MistakesAreReportedWithTheirLine) {
         Song s;
         std::string error;
         EXPECT_FALSE(song_parse(text, s, error)) << c.replace;
-        EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.replace << ": " << error;
+        EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u)
+            << c.replace << ": " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.replace << ": " << error;
     }
 }
@@ -144,14 +149,16 @@ TEST(SongFile, AllegroLoadsTheTracksWeWrite) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->divisions, SONG_TICKS_PER_BEAT);
     int tracks = 0;
-    for (const auto& t : m->track) tracks += t.data != nullptr;
+    for (const auto& t : m->track)
+        tracks += t.data != nullptr;
     EXPECT_EQ(tracks, 4); // tempo track and three voices
     // The lead's track: after its set-up events, the first note-on is C5 on channel 1.
     const auto& lead = m->track[1];
     std::vector<uint8_t> bytes(lead.data, lead.data + lead.len);
     const uint8_t on[] = {0x90, 72, 98};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), on, on + 3), bytes.end());
-    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 3, bytes.end()), (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 3, bytes.end()),
+              (std::vector<uint8_t>{0xFF, 0x2F, 0x00}));
     destroy_midi(m);
     std::remove(path.c_str());
 }
@@ -172,8 +179,10 @@ TEST_P(ShippedSong, IsAFinishedPiece) {
     bool drums = false;
     for (const SongNote& n : s.notes) {
         playing.insert(n.voice);
-        if (s.voices[n.voice].channel == 10) drums = true;
-        else programs.insert(s.voices[n.voice].program);
+        if (s.voices[n.voice].channel == 10)
+            drums = true;
+        else
+            programs.insert(s.voices[n.voice].program);
     }
     EXPECT_GE(programs.size(), 3u);
     EXPECT_TRUE(drums);
@@ -182,12 +191,16 @@ TEST_P(ShippedSong, IsAFinishedPiece) {
     long last = s.notes.back().start;
     std::set<int> atEnd;
     for (const SongNote& n : s.notes)
-        if (n.start == last) atEnd.insert(n.voice);
+        if (n.start == last)
+            atEnd.insert(n.voice);
     EXPECT_GE(atEnd.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong,
-                         testing::Values("piggies", "backussr", "birthday", "taxman", "obladida", "monkey", "while_my"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         testing::Values("piggies", "backussr", "birthday", "taxman", "obladida",
+                                         "monkey", "while_my"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
+                         });
 
 } // namespace

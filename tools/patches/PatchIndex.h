@@ -14,8 +14,9 @@ struct PatchSet {
 // Reads the tone bank 0 and drum set 0 of a timidity configuration. Relative names resolve
 // against its "dir" lines; entries whose file does not exist are left out. Returns false with
 // a message in error when the text holds no usable patch at all.
-bool patch_read_timidity(const std::string& text, const std::function<bool(const std::string&)>& exists,
-                         PatchSet& out, std::string& error);
+bool patch_read_timidity(const std::string& text,
+                         const std::function<bool(const std::string&)>& exists, PatchSet& out,
+                         std::string& error);
 
 // The program that plays in place of a missing one: the closest kin the set has (our songs
 // ask for banjo, fiddle and harmonica, which freepats lacks), or -1 for an empty set.

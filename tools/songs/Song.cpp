@@ -15,7 +15,9 @@ struct Fail {
     std::string what;
 };
 
-[[noreturn]] void fail(int line, const std::string& what) { throw Fail{"line " + std::to_string(line) + ": " + what}; }
+[[noreturn]] void fail(int line, const std::string& what) {
+    throw Fail{"line " + std::to_string(line) + ": " + what};
+}
 
 // A statement of the file: its words, where it started, and the words of indented lines after it.
 struct Statement {
@@ -25,8 +27,8 @@ struct Statement {
 
 struct Chord {
     long start, length;
-    int root;                // pitch class 0-11
-    std::vector<int> tones;  // semitones above the root
+    int root;               // pitch class 0-11
+    std::vector<int> tones; // semitones above the root
 };
 
 struct VoicePart {
@@ -39,29 +41,32 @@ struct Section {
     int line = 0;
     Statement chords{0, {}};
     bool hasChords = false;
-    int tempo = 0;     // 0: keep the tempo
-    int transpose = 0; // semitones
+    int tempo = 0;                  // 0: keep the tempo
+    int transpose = 0;              // semitones
     std::map<int, VoicePart> parts; // by voice index
 };
 
 const std::map<std::string, int>& instrument_names() {
     static const std::map<std::string, int> names = {
-        {"piano", 0},      {"xylophone", 13},  {"marimba", 12},      {"organ", 16},       {"accordion", 21},
-        {"harmonica", 22}, {"nylon", 24},      {"steelguitar", 25},  {"acousticbass", 32}, {"fingerbass", 33},
-        {"slapbass", 36},  {"violin", 40},     {"cello", 42},        {"pizzicato", 45},   {"strings", 48},
-        {"trumpet", 56},   {"trombone", 57},   {"tuba", 58},         {"mutedtrumpet", 59}, {"horn", 60},
-        {"sax", 65},       {"bassoon", 70},    {"clarinet", 71},     {"piccolo", 72},     {"flute", 73},
-        {"banjo", 105},    {"fiddle", 110},    {"glockenspiel", 9},  {"celesta", 8},
+        {"piano", 0},         {"xylophone", 13},  {"marimba", 12},      {"organ", 16},
+        {"accordion", 21},    {"harmonica", 22},  {"nylon", 24},        {"steelguitar", 25},
+        {"acousticbass", 32}, {"fingerbass", 33}, {"slapbass", 36},     {"violin", 40},
+        {"cello", 42},        {"pizzicato", 45},  {"strings", 48},      {"trumpet", 56},
+        {"trombone", 57},     {"tuba", 58},       {"mutedtrumpet", 59}, {"horn", 60},
+        {"sax", 65},          {"bassoon", 70},    {"clarinet", 71},     {"piccolo", 72},
+        {"flute", 73},        {"banjo", 105},     {"fiddle", 110},      {"glockenspiel", 9},
+        {"celesta", 8},
     };
     return names;
 }
 
 const std::map<std::string, int>& drum_names() {
     static const std::map<std::string, int> names = {
-        {"kick", 36},   {"rim", 37},      {"snare", 38},    {"clap", 39},   {"snare2", 40},  {"lowtom", 43},
-        {"hat", 42},    {"pedalhat", 44}, {"midtom", 47},   {"openhat", 46}, {"crash", 49},  {"hightom", 50},
-        {"ride", 51},   {"tambourine", 54}, {"cowbell", 56}, {"woodhi", 76}, {"woodlo", 77}, {"shaker", 82},
-        {"brush", 25},  {"sticks", 31},   {"claves", 75},   {"triangle", 81},
+        {"kick", 36},   {"rim", 37},      {"snare", 38},    {"clap", 39},       {"snare2", 40},
+        {"lowtom", 43}, {"hat", 42},      {"pedalhat", 44}, {"midtom", 47},     {"openhat", 46},
+        {"crash", 49},  {"hightom", 50},  {"ride", 51},     {"tambourine", 54}, {"cowbell", 56},
+        {"woodhi", 76}, {"woodlo", 77},   {"shaker", 82},   {"brush", 25},      {"sticks", 31},
+        {"claves", 75}, {"triangle", 81},
     };
     return names;
 }
@@ -70,8 +75,8 @@ int parse_int(const std::string& s, int line, int lo, int hi, const char* what) 
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
     if (s.empty() || *end || v < lo || v > hi)
-        fail(line, std::string(what) + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                       ", not \"" + s + "\"");
+        fail(line, std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + ", not \"" + s + "\"");
     return int(v);
 }
 
@@ -82,9 +87,11 @@ long parse_duration(const std::string& s, int line) {
     std::string part;
     while (std::getline(parts, part, '+')) {
         size_t i = 0;
-        while (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i]))) i++;
+        while (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i])))
+            i++;
         int d = i ? std::atoi(part.substr(0, i).c_str()) : 0;
-        if (d != 1 && d != 2 && d != 4 && d != 8 && d != 16 && d != 32) fail(line, "bad duration \"" + s + "\"");
+        if (d != 1 && d != 2 && d != 4 && d != 8 && d != 16 && d != 32)
+            fail(line, "bad duration \"" + s + "\"");
         long ticks = 4L * SONG_TICKS_PER_BEAT / d, add = ticks;
         for (; i < part.size(); i++) {
             if (part[i] == '.') {
@@ -98,7 +105,8 @@ long parse_duration(const std::string& s, int line) {
         }
         total += ticks;
     }
-    if (total <= 0) fail(line, "bad duration \"" + s + "\"");
+    if (total <= 0)
+        fail(line, "bad duration \"" + s + "\"");
     return total;
 }
 
@@ -109,19 +117,23 @@ int pitch_class(char letter) {
 
 // "C", "F#m", "Bb7", "Dm7", "Gmaj7", "Edim", "Asus4", "C6", "Caug", "G9".
 void parse_chord(const std::string& s, int line, int& root, std::vector<int>& tones) {
-    if (s.empty() || s[0] < 'A' || s[0] > 'G') fail(line, "bad chord \"" + s + "\"");
+    if (s.empty() || s[0] < 'A' || s[0] > 'G')
+        fail(line, "bad chord \"" + s + "\"");
     root = pitch_class(char(s[0] - 'A' + 'a'));
     size_t i = 1;
-    for (; i < s.size() && (s[i] == '#' || s[i] == 'b'); i++) root += s[i] == '#' ? 1 : -1;
+    for (; i < s.size() && (s[i] == '#' || s[i] == 'b'); i++)
+        root += s[i] == '#' ? 1 : -1;
     root = (root + 12) % 12;
     static const std::map<std::string, std::vector<int>> qualities = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},      {"7", {0, 4, 7, 10}},   {"m7", {0, 3, 7, 10}},
-        {"maj7", {0, 4, 7, 11}},  {"6", {0, 4, 7, 9}},   {"m6", {0, 3, 7, 9}},   {"dim", {0, 3, 6}},
-        {"dim7", {0, 3, 6, 9}},   {"sus4", {0, 5, 7}},   {"sus2", {0, 2, 7}},    {"aug", {0, 4, 8}},
+        {"", {0, 4, 7}},          {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},
+        {"m7", {0, 3, 7, 10}},    {"maj7", {0, 4, 7, 11}}, {"6", {0, 4, 7, 9}},
+        {"m6", {0, 3, 7, 9}},     {"dim", {0, 3, 6}},      {"dim7", {0, 3, 6, 9}},
+        {"sus4", {0, 5, 7}},      {"sus2", {0, 2, 7}},     {"aug", {0, 4, 8}},
         {"9", {0, 4, 7, 10, 14}}, {"add9", {0, 4, 7, 14}},
     };
     auto q = qualities.find(s.substr(i));
-    if (q == qualities.end()) fail(line, "unknown chord \"" + s + "\"");
+    if (q == qualities.end())
+        fail(line, "unknown chord \"" + s + "\"");
     tones = q->second;
 }
 
@@ -136,8 +148,10 @@ std::vector<Statement> split_statements(const std::string& text) {
         std::string body = raw.substr(0, raw.find(';'));
         std::istringstream words(body);
         std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty())
+            continue;
         size_t indent = raw.find_first_not_of(" \t");
         // Deeper than the statement above continues it; a section heading has no continuation.
         if (!out.empty() && indent > lastIndent && out.back().words[0] != "section") {
@@ -171,7 +185,8 @@ class Compiler {
             } else if (current) {
                 SectionLine(*current, st);
             } else if (head == "title") {
-                for (size_t i = 1; i < st.words.size(); i++) song.title += (i > 1 ? " " : "") + st.words[i];
+                for (size_t i = 1; i < st.words.size(); i++)
+                    song.title += (i > 1 ? " " : "") + st.words[i];
             } else if (head == "tempo" && st.words.size() == 2) {
                 tempo = parse_int(st.words[1], st.line, 20, 300, "tempo");
             } else if (head == "meter" && st.words.size() == 2) {
@@ -179,19 +194,25 @@ class Compiler {
             } else if (head == "voice") {
                 Voice(st);
             } else if (head == "groove" && st.words.size() >= 4 && st.words.size() % 2 == 0) {
-                for (size_t i = 2; i < st.words.size(); i += 2) grooves[st.words[1]].push_back({DrumKey(st.words[i], st.line), st.words[i + 1]});
+                for (size_t i = 2; i < st.words.size(); i += 2)
+                    grooves[st.words[1]].push_back(
+                        {DrumKey(st.words[i], st.line), st.words[i + 1]});
             } else {
                 fail(st.line, "cannot read \"" + head + "\" here");
             }
         }
-        if (!tempo) fail(1, "the song has no tempo");
-        if (song.voices.empty()) fail(1, "the song has no voices");
-        if (form.empty()) fail(formLine ? formLine : 1, "the song has no form");
+        if (!tempo)
+            fail(1, "the song has no tempo");
+        if (song.voices.empty())
+            fail(1, "the song has no voices");
+        if (form.empty())
+            fail(formLine ? formLine : 1, "the song has no form");
         song.tempos.push_back({0, tempo});
         long at = 0;
         for (const std::string& name : form) {
             auto s = sectionIndex.find(name);
-            if (s == sectionIndex.end()) fail(formLine, "no section \"" + name + "\"");
+            if (s == sectionIndex.end())
+                fail(formLine, "no section \"" + name + "\"");
             at = Render(sections[s->second], at);
         }
         // A beat of room for the last notes to ring out.
@@ -215,40 +236,55 @@ class Compiler {
 
     int VoiceIndex(const std::string& name) const {
         for (size_t i = 0; i < song.voices.size(); i++)
-            if (song.voices[i].name == name) return int(i);
+            if (song.voices[i].name == name)
+                return int(i);
         return -1;
     }
 
     void Voice(const Statement& st) {
-        if (st.words.size() < 2 || st.words.size() % 2) fail(st.line, "voice needs a name and key/value pairs");
-        if (VoiceIndex(st.words[1]) >= 0) fail(st.line, "voice \"" + st.words[1] + "\" given twice");
+        if (st.words.size() < 2 || st.words.size() % 2)
+            fail(st.line, "voice needs a name and key/value pairs");
+        if (VoiceIndex(st.words[1]) >= 0)
+            fail(st.line, "voice \"" + st.words[1] + "\" given twice");
         SongVoice v;
         v.name = st.words[1];
         for (size_t i = 2; i < st.words.size(); i += 2) {
             const std::string &key = st.words[i], &value = st.words[i + 1];
-            if (key == "channel") v.channel = parse_int(value, st.line, 1, 16, "channel");
+            if (key == "channel")
+                v.channel = parse_int(value, st.line, 1, 16, "channel");
             else if (key == "program") {
                 auto n = instrument_names().find(value);
-                v.program = n != instrument_names().end() ? n->second : parse_int(value, st.line, 0, 127, "program");
-            } else if (key == "volume") v.volume = parse_int(value, st.line, 0, 127, "volume");
-            else if (key == "pan") v.pan = parse_int(value, st.line, 0, 127, "pan");
-            else if (key == "octave") v.octave = parse_int(value, st.line, 0, 8, "octave");
-            else fail(st.line, "unknown voice setting \"" + key + "\"");
+                v.program = n != instrument_names().end()
+                                ? n->second
+                                : parse_int(value, st.line, 0, 127, "program");
+            } else if (key == "volume")
+                v.volume = parse_int(value, st.line, 0, 127, "volume");
+            else if (key == "pan")
+                v.pan = parse_int(value, st.line, 0, 127, "pan");
+            else if (key == "octave")
+                v.octave = parse_int(value, st.line, 0, 8, "octave");
+            else
+                fail(st.line, "unknown voice setting \"" + key + "\"");
         }
-        if (song.voices.size() >= 15) fail(st.line, "too many voices");
+        if (song.voices.size() >= 15)
+            fail(st.line, "too many voices");
         for (const SongVoice& other : song.voices)
-            if (other.channel == v.channel) fail(st.line, "voices \"" + other.name + "\" and \"" + v.name + "\" share a channel");
+            if (other.channel == v.channel)
+                fail(st.line,
+                     "voices \"" + other.name + "\" and \"" + v.name + "\" share a channel");
         song.voices.push_back(v);
     }
 
     Section& NewSection(const Statement& st) {
         if (st.words.size() != 2 && !(st.words.size() == 4 && st.words[2] == "from"))
             fail(st.line, "write \"section NAME\" or \"section NAME from OTHER\"");
-        if (sectionIndex.count(st.words[1])) fail(st.line, "section \"" + st.words[1] + "\" given twice");
+        if (sectionIndex.count(st.words[1]))
+            fail(st.line, "section \"" + st.words[1] + "\" given twice");
         Section s;
         if (st.words.size() == 4) {
             auto base = sectionIndex.find(st.words[3]);
-            if (base == sectionIndex.end()) fail(st.line, "no section \"" + st.words[3] + "\" before this one");
+            if (base == sectionIndex.end())
+                fail(st.line, "no section \"" + st.words[3] + "\" before this one");
             s = sections[base->second];
         }
         s.name = st.words[1];
@@ -269,35 +305,49 @@ class Compiler {
             s.transpose = parse_int(st.words[1], st.line, -12, 12, "transpose");
         } else {
             int v = VoiceIndex(head);
-            if (v < 0) fail(st.line, "no voice \"" + head + "\"");
-            if (st.words.size() < 2) fail(st.line, "say what \"" + head + "\" plays");
+            if (v < 0)
+                fail(st.line, "no voice \"" + head + "\"");
+            if (st.words.size() < 2)
+                fail(st.line, "say what \"" + head + "\" plays");
             const std::string& kind = st.words[1];
             Statement rest{st.line, {st.words.begin() + 2, st.words.end()}};
-            if (kind == "rest") s.parts.erase(v);
-            else if (kind == "notes") s.parts[v] = {VoicePart::NOTES, rest};
-            else if (kind == "pattern") s.parts[v] = {VoicePart::PATTERN, rest};
-            else if (kind == "groove") s.parts[v] = {VoicePart::GROOVE, rest};
-            else fail(st.line, "a voice plays notes, pattern, groove or rest, not \"" + kind + "\"");
-            if (kind != "rest" && rest.words.empty()) fail(st.line, "nothing to play");
+            if (kind == "rest")
+                s.parts.erase(v);
+            else if (kind == "notes")
+                s.parts[v] = {VoicePart::NOTES, rest};
+            else if (kind == "pattern")
+                s.parts[v] = {VoicePart::PATTERN, rest};
+            else if (kind == "groove")
+                s.parts[v] = {VoicePart::GROOVE, rest};
+            else
+                fail(st.line, "a voice plays notes, pattern, groove or rest, not \"" + kind + "\"");
+            if (kind != "rest" && rest.words.empty())
+                fail(st.line, "nothing to play");
         }
     }
 
     std::vector<Chord> Chords(const Section& s, long at) const {
-        if (!s.hasChords) fail(s.line, "section \"" + s.name + "\" has no chords line (it sets its length)");
+        if (!s.hasChords)
+            fail(s.line, "section \"" + s.name + "\" has no chords line (it sets its length)");
         std::vector<Chord> out;
         std::vector<std::vector<std::string>> bars(1);
         for (size_t i = 1; i < s.chords.words.size(); i++) {
-            if (s.chords.words[i] == "|") bars.emplace_back();
-            else bars.back().push_back(s.chords.words[i]);
+            if (s.chords.words[i] == "|")
+                bars.emplace_back();
+            else
+                bars.back().push_back(s.chords.words[i]);
         }
         long bar = at;
         for (const auto& names : bars) {
-            if (names.empty()) fail(s.chords.line, "empty bar in the chords");
+            if (names.empty())
+                fail(s.chords.line, "empty bar in the chords");
             long each = Bar() / long(names.size());
-            if (each * long(names.size()) != Bar()) fail(s.chords.line, "chords do not divide the bar evenly");
+            if (each * long(names.size()) != Bar())
+                fail(s.chords.line, "chords do not divide the bar evenly");
             for (size_t i = 0; i < names.size(); i++) {
                 if (names[i] == ".") {
-                    if (out.empty()) fail(s.chords.line, "\".\" with no chord before it");
+                    if (out.empty())
+                        fail(s.chords.line, "\".\" with no chord before it");
                     out.back().length += each;
                     continue;
                 }
@@ -315,12 +365,14 @@ class Compiler {
     int Velocity(long start, long sectionStart, bool accent) const {
         long pos = (start - sectionStart) % Bar();
         int v = pos == 0 ? 98 : pos % SONG_TICKS_PER_BEAT == 0 ? 88 : 80;
-        if (accent) v += 18;
+        if (accent)
+            v += 18;
         return std::clamp(v, 1, 127);
     }
 
     void Add(int voice, long start, long length, int key, int velocity, int line) {
-        if (key < 0 || key > 127) fail(line, "note out of the MIDI range");
+        if (key < 0 || key > 127)
+            fail(line, "note out of the MIDI range");
         song.notes.push_back({voice, start, std::max(1L, length), key, velocity});
     }
 
@@ -333,38 +385,47 @@ class Compiler {
         }
     }
 
-    static long Gate(long length, bool staccato) { return staccato ? length * 45 / 100 : length * 92 / 100; }
+    static long Gate(long length, bool staccato) {
+        return staccato ? length * 45 / 100 : length * 92 / 100;
+    }
 
     void Notes(int v, const VoicePart& p, const Section& s, long at, long end) {
         long t = at, dur = SONG_TICKS_PER_BEAT;
         int octave = 4;
         for (std::string token : p.st.words) {
             if (token == "|") {
-                if ((t - at) % Bar()) fail(p.st.line, "bar line in the middle of a bar (" + song.voices[v].name + ")");
+                if ((t - at) % Bar())
+                    fail(p.st.line,
+                         "bar line in the middle of a bar (" + song.voices[v].name + ")");
                 continue;
             }
             bool accent, staccato;
             Marks(token, accent, staccato);
             size_t colon = token.find(':');
             std::string pitch = token.substr(0, colon);
-            if (colon != std::string::npos) dur = parse_duration(token.substr(colon + 1), p.st.line);
+            if (colon != std::string::npos)
+                dur = parse_duration(token.substr(colon + 1), p.st.line);
             if (pitch != "r") {
-                if (pitch.empty() || pitch[0] < 'a' || pitch[0] > 'g') fail(p.st.line, "bad note \"" + token + "\"");
+                if (pitch.empty() || pitch[0] < 'a' || pitch[0] > 'g')
+                    fail(p.st.line, "bad note \"" + token + "\"");
                 int key = pitch_class(pitch[0]);
                 size_t i = 1;
-                for (; i < pitch.size() && (pitch[i] == '#' || pitch[i] == 'b'); i++) key += pitch[i] == '#' ? 1 : -1;
+                for (; i < pitch.size() && (pitch[i] == '#' || pitch[i] == 'b'); i++)
+                    key += pitch[i] == '#' ? 1 : -1;
                 if (i < pitch.size()) {
-                    if (i + 1 != pitch.size() || !std::isdigit(static_cast<unsigned char>(pitch[i])))
+                    if (i + 1 != pitch.size() ||
+                        !std::isdigit(static_cast<unsigned char>(pitch[i])))
                         fail(p.st.line, "bad note \"" + token + "\"");
                     octave = pitch[i] - '0';
                 }
-                Add(v, t, Gate(dur, staccato), 12 * (octave + 1) + key + s.transpose, Velocity(t, at, accent), p.st.line);
+                Add(v, t, Gate(dur, staccato), 12 * (octave + 1) + key + s.transpose,
+                    Velocity(t, at, accent), p.st.line);
             }
             t += dur;
         }
         if (t != end)
-            fail(p.st.line, song.voices[v].name + " plays " + std::to_string(t - at) + " ticks in a section of " +
-                                std::to_string(end - at));
+            fail(p.st.line, song.voices[v].name + " plays " + std::to_string(t - at) +
+                                " ticks in a section of " + std::to_string(end - at));
     }
 
     // Chord tones by degree: 1 root, 3 third, 5 fifth, 7 seventh (or the octave), 2 4 6 9 by
@@ -383,13 +444,18 @@ class Compiler {
             Marks(token, st.accent, st.staccato);
             size_t colon = token.find(':');
             std::string head = token.substr(0, colon);
-            if (colon != std::string::npos) dur = parse_duration(token.substr(colon + 1), p.st.line);
-            if (head.empty() || std::string("r123456789c").find(head[0]) == std::string::npos) fail(p.st.line, "bad pattern step \"" + token + "\"");
+            if (colon != std::string::npos)
+                dur = parse_duration(token.substr(colon + 1), p.st.line);
+            if (head.empty() || std::string("r123456789c").find(head[0]) == std::string::npos)
+                fail(p.st.line, "bad pattern step \"" + token + "\"");
             st.degree = head[0];
             for (size_t i = 1; i < head.size(); i++) {
-                if (head[i] == '-') st.shift -= 12;
-                else if (head[i] == '+') st.shift += 12;
-                else fail(p.st.line, "bad pattern step \"" + token + "\"");
+                if (head[i] == '-')
+                    st.shift -= 12;
+                else if (head[i] == '+')
+                    st.shift += 12;
+                else
+                    fail(p.st.line, "bad pattern step \"" + token + "\"");
             }
             st.dur = dur;
             steps.push_back(st);
@@ -398,7 +464,8 @@ class Compiler {
         size_t chord = 0;
         for (long t = at, i = 0; t < end; i++) {
             const Step& st = steps[size_t(i) % steps.size()];
-            while (chord + 1 < chords.size() && chords[chord + 1].start <= t) chord++;
+            while (chord + 1 < chords.size() && chords[chord + 1].start <= t)
+                chord++;
             const Chord& c = chords[chord];
             long length = std::min(st.dur, end - t);
             int root = 12 * (voice.octave + 1) + c.root + st.shift;
@@ -406,19 +473,34 @@ class Compiler {
             auto tone = [&](size_t n) { return n < c.tones.size() ? c.tones[n] : 12; };
             std::vector<int> keys;
             switch (st.degree) {
-            case 'r': break;
+            case 'r':
+                break;
             case 'c':
-                for (int semis : c.tones) keys.push_back(root + semis);
+                for (int semis : c.tones)
+                    keys.push_back(root + semis);
                 vel -= 8;
                 break;
-            case '1': keys.push_back(root); break;
-            case '3': keys.push_back(root + tone(1)); break;
-            case '5': keys.push_back(root + tone(2)); break;
-            case '7': keys.push_back(root + tone(3)); break;
-            case '8': keys.push_back(root + 12); break;
-            default: keys.push_back(root + std::map<char, int>{{'2', 2}, {'4', 5}, {'6', 9}, {'9', 14}}[st.degree]);
+            case '1':
+                keys.push_back(root);
+                break;
+            case '3':
+                keys.push_back(root + tone(1));
+                break;
+            case '5':
+                keys.push_back(root + tone(2));
+                break;
+            case '7':
+                keys.push_back(root + tone(3));
+                break;
+            case '8':
+                keys.push_back(root + 12);
+                break;
+            default:
+                keys.push_back(
+                    root + std::map<char, int>{{'2', 2}, {'4', 5}, {'6', 9}, {'9', 14}}[st.degree]);
             }
-            for (int k : keys) Add(v, t, Gate(length, st.staccato), k, vel, p.st.line);
+            for (int k : keys)
+                Add(v, t, Gate(length, st.staccato), k, vel, p.st.line);
             t += st.dur;
         }
     }
@@ -427,15 +509,19 @@ class Compiler {
     void Groove(int v, const VoicePart& p, long at, long end) {
         std::vector<std::string> names = p.st.words;
         for (const std::string& n : names)
-            if (!grooves.count(n)) fail(p.st.line, "no groove \"" + n + "\"");
+            if (!grooves.count(n))
+                fail(p.st.line, "no groove \"" + n + "\"");
         for (long bar = at, i = 0; bar < end; bar += Bar(), i++) {
             for (const auto& [key, steps] : grooves.at(names[size_t(i) % names.size()])) {
                 long step = Bar() / long(steps.size());
                 for (size_t k = 0; k < steps.size(); k++) {
                     char c = steps[k];
-                    if (c == '.') continue;
+                    if (c == '.')
+                        continue;
                     int vel = c == 'X' ? 112 : c == 'x' ? 88 : c == 'o' ? 58 : 0;
-                    if (!vel) fail(p.st.line, "groove steps are X x o or ., not \"" + std::string(1, c) + "\"");
+                    if (!vel)
+                        fail(p.st.line,
+                             "groove steps are X x o or ., not \"" + std::string(1, c) + "\"");
                     Add(v, bar + long(k) * step, SONG_TICKS_PER_BEAT / 4, key, vel, p.st.line);
                 }
             }
@@ -445,21 +531,27 @@ class Compiler {
     long Render(const Section& s, long at) {
         std::vector<Chord> chords = Chords(s, at);
         long end = chords.back().start + chords.back().length;
-        if (s.tempo) song.tempos.push_back({at, s.tempo});
+        if (s.tempo)
+            song.tempos.push_back({at, s.tempo});
         for (const auto& [v, part] : s.parts) {
             bool drums = song.voices[v].channel == 10;
             if (drums != (part.kind == VoicePart::GROOVE))
-                fail(part.st.line, drums ? "the drum voice plays grooves" : "only the drum voice plays grooves");
-            if (part.kind == VoicePart::NOTES) Notes(v, part, s, at, end);
-            else if (part.kind == VoicePart::PATTERN) Pattern(v, part, chords, at, end);
-            else Groove(v, part, at, end);
+                fail(part.st.line,
+                     drums ? "the drum voice plays grooves" : "only the drum voice plays grooves");
+            if (part.kind == VoicePart::NOTES)
+                Notes(v, part, s, at, end);
+            else if (part.kind == VoicePart::PATTERN)
+                Pattern(v, part, chords, at, end);
+            else
+                Groove(v, part, at, end);
         }
         return end;
     }
 };
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(uint8_t(v >> s));
 }
 
 void put_varlen(std::vector<uint8_t>& out, uint32_t v) {
@@ -469,7 +561,8 @@ void put_varlen(std::vector<uint8_t>& out, uint32_t v) {
         bytes[n++] = uint8_t(v & 0x7f);
         v >>= 7;
     } while (v);
-    while (n--) out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
+    while (n--)
+        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
 }
 
 struct Event {
@@ -479,8 +572,9 @@ struct Event {
 };
 
 std::vector<uint8_t> track_chunk(std::vector<Event> events, long end) {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
     std::vector<uint8_t> body;
     long now = 0;
     for (const Event& e : events) {
@@ -521,7 +615,8 @@ double song_seconds(const Song& song) {
     double seconds = 0;
     for (size_t i = 0; i < song.tempos.size(); i++) {
         long until = i + 1 < song.tempos.size() ? song.tempos[i + 1].at : song.end;
-        seconds += double(until - song.tempos[i].at) / SONG_TICKS_PER_BEAT * 60.0 / song.tempos[i].bpm;
+        seconds +=
+            double(until - song.tempos[i].at) / SONG_TICKS_PER_BEAT * 60.0 / song.tempos[i].bpm;
     }
     return seconds;
 }
@@ -531,14 +626,16 @@ std::vector<uint8_t> song_write_smf(const Song& song) {
     put32(file, 6);
     file.insert(file.end(), {0, 1});
     uint16_t tracks = uint16_t(song.voices.size() + 1);
-    file.insert(file.end(), {uint8_t(tracks >> 8), uint8_t(tracks), SONG_TICKS_PER_BEAT >> 8, SONG_TICKS_PER_BEAT & 0xff});
+    file.insert(file.end(), {uint8_t(tracks >> 8), uint8_t(tracks), SONG_TICKS_PER_BEAT >> 8,
+                             SONG_TICKS_PER_BEAT & 0xff});
 
     std::vector<Event> conductor;
     conductor.push_back({0, 0, meta_text(0x03, song.title)});
     conductor.push_back({0, 0, {0xFF, 0x58, 0x04, uint8_t(song.beatsPerBar), 2, 24, 8}});
     for (const SongTempo& t : song.tempos) {
         uint32_t us = uint32_t(60000000L / t.bpm);
-        conductor.push_back({t.at, 0, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}});
+        conductor.push_back(
+            {t.at, 0, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}});
     }
     std::vector<uint8_t> chunk = track_chunk(conductor, song.end);
     file.insert(file.end(), chunk.begin(), chunk.end());
@@ -548,12 +645,15 @@ std::vector<uint8_t> song_write_smf(const Song& song) {
         uint8_t ch = uint8_t(voice.channel - 1);
         std::vector<Event> events;
         events.push_back({0, 0, meta_text(0x03, voice.name)});
-        if (voice.channel != 10) events.push_back({0, 0, {uint8_t(0xC0 | ch), uint8_t(voice.program)}});
+        if (voice.channel != 10)
+            events.push_back({0, 0, {uint8_t(0xC0 | ch), uint8_t(voice.program)}});
         events.push_back({0, 0, {uint8_t(0xB0 | ch), 7, uint8_t(voice.volume)}});
         events.push_back({0, 0, {uint8_t(0xB0 | ch), 10, uint8_t(voice.pan)}});
         for (const SongNote& n : song.notes) {
-            if (n.voice != int(v)) continue;
-            events.push_back({n.start, 2, {uint8_t(0x90 | ch), uint8_t(n.key), uint8_t(n.velocity)}});
+            if (n.voice != int(v))
+                continue;
+            events.push_back(
+                {n.start, 2, {uint8_t(0x90 | ch), uint8_t(n.key), uint8_t(n.velocity)}});
             events.push_back({n.start + n.length, 1, {uint8_t(0x80 | ch), uint8_t(n.key), 0}});
         }
         chunk = track_chunk(events, song.end);

@@ -18,7 +18,7 @@ struct SongVoice {
 };
 
 struct SongNote {
-    int voice;         // index into Song::voices
+    int voice;          // index into Song::voices
     long start, length; // ticks
     int key, velocity;
 };

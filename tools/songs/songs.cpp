@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         int seconds = int(song_seconds(song) + 0.5);
-        printf("%s: \"%s\", %d:%02d, %zu voices, %zu notes\n", target.c_str(), song.title.c_str(), seconds / 60,
-               seconds % 60, song.voices.size(), song.notes.size());
+        printf("%s: \"%s\", %d:%02d, %zu voices, %zu notes\n", target.c_str(), song.title.c_str(),
+               seconds / 60, seconds % 60, song.voices.size(), song.notes.size());
     }
     return 0;
 }

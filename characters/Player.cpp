@@ -16,33 +16,33 @@
 
 namespace {
 
-constexpr float TURN_ACCEL = 750;         // px/s^2, pressing against the motion
-constexpr float PIG_RUN_ACCEL = 250;      // px/s^2, along the motion or from rest
-constexpr float CHASER_RUN_ACCEL = 375;   // px/s^2
-constexpr float FRICTION = 1.25f;         // 1/s, when no direction is pressed
-constexpr float STOP_SPEED = 1;           // px/s
+constexpr float TURN_ACCEL = 750;       // px/s^2, pressing against the motion
+constexpr float PIG_RUN_ACCEL = 250;    // px/s^2, along the motion or from rest
+constexpr float CHASER_RUN_ACCEL = 375; // px/s^2
+constexpr float FRICTION = 1.25f;       // 1/s, when no direction is pressed
+constexpr float STOP_SPEED = 1;         // px/s
 constexpr float ICE_TURN = 0.25f;
 constexpr float ICE_RUN = 0.35f;
 constexpr float ON_GROUND = 4;            // px above the surface that still counts as standing
 constexpr float SINK_BRAKE_RIGHT = 2.25f; // 1/s per px of depth
 constexpr float SINK_PUSH = 2;            // 1/s per px of depth
 constexpr float BOUNCE = -0.35f;
-constexpr float GRAVITY = 1250;           // px/s^2
-constexpr float LEFT_BOUND = 12;          // px
-constexpr float JUMP_REACH = 5;           // px from the surface
-constexpr float JUMP_SPEED = -750;        // px/s
-constexpr float SOUND_FALLOFF = 25;       // px per step of volume and pan
-constexpr float PIG_SPEED_LIMIT = 750;    // px/s
-constexpr int LEVEL_END_MARGIN = 16;      // px before the right end
+constexpr float GRAVITY = 1250;        // px/s^2
+constexpr float LEFT_BOUND = 12;       // px
+constexpr float JUMP_REACH = 5;        // px from the surface
+constexpr float JUMP_SPEED = -750;     // px/s
+constexpr float SOUND_FALLOFF = 25;    // px per step of volume and pan
+constexpr float PIG_SPEED_LIMIT = 750; // px/s
+constexpr int LEVEL_END_MARGIN = 16;   // px before the right end
 
 constexpr float CHASER_CLOCK = 1.1f;
 constexpr float CATCH_UP_DISTANCE = 2048; // px
 constexpr float CHASER_JUMP_SPEED = 250;  // px/s: jumps only when slower
 constexpr float CHASER_JUMP_REACH = 64;   // px
 constexpr float CHASER_SPEED_LIMIT = 937.5f;
-constexpr float CONTACT = 16;             // px on both axes
-constexpr float CONTACT_GRACE = 5;        // s of level time before contact counts
-constexpr float HOLD_TIME = 3;            // s of level time the chaser waits above the level
+constexpr float CONTACT = 16;      // px on both axes
+constexpr float CONTACT_GRACE = 5; // s of level time before contact counts
+constexpr float HOLD_TIME = 3;     // s of level time the chaser waits above the level
 constexpr float HOLD_Y = -500;
 
 constexpr float LOSS_INTERVAL = 0.0016666667f; // s of contact per item lost
@@ -79,10 +79,16 @@ int column_of(float x, int n) {
     return int(x) / COLUMN_WIDTH;
 }
 
-int clamp_column(int c, int n) { return c < 0 ? 0 : (c >= n ? n - 1 : c); }
+int clamp_column(int c, int n) {
+    return c < 0 ? 0 : (c >= n ? n - 1 : c);
+}
 
-float height_at(float x, int n) { return float(level->heights[size_t(column_of(x, n))]); }
-int kind_at(float x, int n) { return level->kinds[size_t(column_of(x, n))]; }
+float height_at(float x, int n) {
+    return float(level->heights[size_t(column_of(x, n))]);
+}
+int kind_at(float x, int n) {
+    return level->kinds[size_t(column_of(x, n))];
+}
 
 // Truncation toward zero that stays defined for any float a runaway character might reach.
 int trunc_px(float v) {
@@ -93,7 +99,9 @@ int trunc_px(float v) {
     return int(v);
 }
 
-int clamp_byte(float v) { return v < 0 ? 0 : (v > 255 ? 255 : int(v)); }
+int clamp_byte(float v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : int(v));
+}
 
 SAMPLE* sample_at(int index) {
     if (!data)
@@ -125,8 +133,12 @@ int pl_w = 0, pl_h = 0;
 
 float Player::lossTime = 0;
 
-int player_jump_volume(float d) { return clamp_byte(255 - std::fabs(d) / SOUND_FALLOFF); }
-int player_jump_pan(float d) { return clamp_byte(127 + d / SOUND_FALLOFF); }
+int player_jump_volume(float d) {
+    return clamp_byte(255 - std::fabs(d) / SOUND_FALLOFF);
+}
+int player_jump_pan(float d) {
+    return clamp_byte(127 + d / SOUND_FALLOFF);
+}
 
 Player::Player() {
     Restart();

@@ -13,7 +13,7 @@ class Player {
     float angle = 0;      // tilt in radians, set while drawing
     int score = 0;
     int levelStartScore = 0;
-    int carried[4] = {}; // food carried, by kind
+    int carried[4] = {};                                        // food carried, by kind
     bool wantLeft = false, wantRight = false, wantJump = false; // intentions for the next step
 
     // Contact time not yet turned into lost food (s). Shared by every pig and never reset, so

@@ -25,7 +25,7 @@ TEST_F(ControlTest, HeldKeysBecomeIntentions) {
         bool left, right, space;
         float vx;
     } cases[] = {
-        {false, false, false, 0}, {true, false, false, -2.5f}, {false, true, false, 2.5f},
+        {false, false, false, 0},   {true, false, false, -2.5f}, {false, true, false, 2.5f},
         {true, true, false, -2.5f}, {false, false, true, 0},
     };
     for (const auto& c : cases) {
@@ -52,8 +52,11 @@ TEST_F(ControlTest, SpeedIsLimitedAfterTheStep) {
         float vx0;
         bool left, right;
         float vx;
-    } cases[] = {{760, false, true, 750},  {-800, true, false, -750}, {749, false, true, 750},
-                 {700, false, true, 702.5f}, {-749, true, false, -750}};
+    } cases[] = {{760, false, true, 750},
+                 {-800, true, false, -750},
+                 {749, false, true, 750},
+                 {700, false, true, 702.5f},
+                 {-749, true, false, -750}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.vx0);
         player = Player();
@@ -146,13 +149,25 @@ TEST_F(ControlTest, ContactTimeTurnsIntoLossesAtSixHundredPerSecond) {
         int left[4];
         float remainder;
     } cases[] = {
-        {"a remainder carries over", {3, 0, 0, 0}, {0.001f, 0.001f}, {2, 0, 0, 0},
+        {"a remainder carries over",
+         {3, 0, 0, 0},
+         {0.001f, 0.001f},
+         {2, 0, 0, 0},
          0.002f - LOSS_INTERVAL},
-        {"two of one kind in one call", {0, 0, 5, 0}, {0.0042f, 0}, {0, 0, 3, 0},
+        {"two of one kind in one call",
+         {0, 0, 5, 0},
+         {0.0042f, 0},
+         {0, 0, 3, 0},
          0.0042f - 2 * LOSS_INTERVAL},
-        {"a drain past empty keeps the rest", {2, 0, 0, 0}, {0.01f, 0}, {0, 0, 0, 0},
+        {"a drain past empty keeps the rest",
+         {2, 0, 0, 0},
+         {0.01f, 0},
+         {0, 0, 0, 0},
          0.01f - 3 * LOSS_INTERVAL},
-        {"nothing carried: one interval taken", {0, 0, 0, 0}, {0.01f, 0}, {0, 0, 0, 0},
+        {"nothing carried: one interval taken",
+         {0, 0, 0, 0},
+         {0.01f, 0},
+         {0, 0, 0, 0},
          0.01f - LOSS_INTERVAL},
     };
     for (const auto& c : cases) {

@@ -18,7 +18,9 @@ constexpr int STRIPE = 8; // px at the front (left edge) of every frame, to see 
 const Rgb STRIPE_COLOUR = {250, 250, 250};
 const Rgb BACKGROUND = {0, 0, 0};
 
-Rgb frame_colour(int f) { return {uint8_t(20 + 18 * f), uint8_t(200 - 15 * f), uint8_t(60 + 9 * f)}; }
+Rgb frame_colour(int f) {
+    return {uint8_t(20 + 18 * f), uint8_t(200 - 15 * f), uint8_t(60 + 9 * f)};
+}
 
 // A datafile of 23 bitmaps: small ones, then the twelve pig frames at 11..22.
 class PigPictures {
@@ -172,7 +174,7 @@ TEST_F(DrawTest, OnScreenOnlyStrictlyInsideTheView) {
     struct {
         float x, y;
         bool on;
-    } cases[] = {{100, 50, false}, {101, 51, true},  {899, 649, true},
+    } cases[] = {{100, 50, false},  {101, 51, true},   {899, 649, true},
                  {900, 300, false}, {500, 650, false}, {500, 50, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);

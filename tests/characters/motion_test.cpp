@@ -181,8 +181,8 @@ TEST_F(MotionTest, JumpSoundFadesAndPansWithTheDistanceToThePig) {
     struct {
         float d;
         int volume, pan;
-    } cases[] = {{0, 255, 127},    {30, 253, 128},     {-30, 253, 125},   {250, 245, 137},
-                 {3200, 127, 255}, {-3200, 127, 0},    {10000, 0, 255},   {-10000, 0, 0}};
+    } cases[] = {{0, 255, 127},    {30, 253, 128},  {-30, 253, 125}, {250, 245, 137},
+                 {3200, 127, 255}, {-3200, 127, 0}, {10000, 0, 255}, {-10000, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "distance " << c.d);
         EXPECT_EQ(player_jump_volume(c.d), c.volume);
@@ -195,11 +195,11 @@ TEST_F(MotionTest, BoundsHoldXButKeepTheSpeed) {
         float x0, vx0, dt;
         float x;
     } cases[] = {
-        {795, 500, DT, 796},        // right bound 4 * (200 - 1)
-        {13, -500, DT, 12},         // left bound
-        {400, 100000, 0.1f, 796},   // carried far past the last column
-        {-1000, 0, DT, 12},         // left of the first column
-        {0, 0, DT, 12},             // where Restart puts everyone
+        {795, 500, DT, 796},      // right bound 4 * (200 - 1)
+        {13, -500, DT, 12},       // left bound
+        {400, 100000, 0.1f, 796}, // carried far past the last column
+        {-1000, 0, DT, 12},       // left of the first column
+        {0, 0, DT, 12},           // where Restart puts everyone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.x0 << " at " << c.vx0);

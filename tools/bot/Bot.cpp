@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr float RISE_TO_JUMP = 12;  // px the ground ahead must rise above the feet
-constexpr float LOOK_MIN = 8;       // px ahead where the look at the ground starts
-constexpr float LOOK_TIME = 0.25f;  // s of travel the look at the ground covers
-constexpr float JUMP_REACH = 5;     // px from the surface where a jump takes off
-constexpr float CHASER_NEAR = 700;  // px: closer than this, look ahead for a catch
-constexpr int HORIZON = 210;        // frames looked ahead
-constexpr int LATEST_JUMP = 48;     // frames: the latest take-off tried
-constexpr int JUMP_STEP = 3;        // frames between take-offs tried
+constexpr float RISE_TO_JUMP = 12; // px the ground ahead must rise above the feet
+constexpr float LOOK_MIN = 8;      // px ahead where the look at the ground starts
+constexpr float LOOK_TIME = 0.25f; // s of travel the look at the ground covers
+constexpr float JUMP_REACH = 5;    // px from the surface where a jump takes off
+constexpr float CHASER_NEAR = 700; // px: closer than this, look ahead for a catch
+constexpr int HORIZON = 210;       // frames looked ahead
+constexpr int LATEST_JUMP = 48;    // frames: the latest take-off tried
+constexpr int JUMP_STEP = 3;       // frames between take-offs tried
 constexpr int NEVER = -1;
 
 int carried_total() {
@@ -34,7 +34,9 @@ int height_under(float x) {
     return level->heights[size_t(c)];
 }
 
-bool can_take_off() { return std::abs(player.y - float(height_under(player.x))) < JUMP_REACH; }
+bool can_take_off() {
+    return std::abs(player.y - float(height_under(player.x))) < JUMP_REACH;
+}
 
 bool ground_rises_ahead() {
     const float reach = LOOK_MIN + std::max(0.0f, player.vx) * LOOK_TIME;

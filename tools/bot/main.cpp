@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
         }
         const BotRun r = bot_play();
         snprintf(rows[i], sizeof rows[i], "| level%02d.map | %s | %.2f s | %d | %d | %s |", i,
-                 r.finished ? "yes" : "no", r.time, r.collected, r.lost,
-                 r.caught ? "yes" : "no");
+                 r.finished ? "yes" : "no", r.time, r.collected, r.lost, r.caught ? "yes" : "no");
         allFinished = allFinished && r.finished && !r.caught;
     }
     delete level;

@@ -23,6 +23,7 @@ constexpr int HORIZON = 210;       // frames looked ahead
 constexpr int LATEST_JUMP = 48;    // frames: the latest take-off tried
 constexpr int JUMP_STEP = 3;       // frames between take-offs tried
 constexpr int NEVER = -1;
+constexpr float CHASER_HELD = 3; // s the chaser waits above the level
 
 int carried_total() {
     return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
@@ -123,7 +124,7 @@ int frames_to_touch(Plan plan) {
 bool want_jump() {
     if (!can_take_off())
         return false;
-    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < 3)
+    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < CHASER_HELD)
         return ground_rises_ahead();
     static const int agains[] = {NEVER, 0, 6, 12, 24};
     int now = 0, later = frames_to_touch({NEVER, NEVER});

@@ -146,7 +146,8 @@ bool Cutscene::Update(float) {
         return false;
     }
 
-    if (!codes.empty()) line += 1;
+    // F12 is the frame loop's screenshot key: taking a picture of a line must not skip it.
+    if (std::any_of(codes.begin(), codes.end(), [](int code) { return code != KEY_F12; })) line += 1;
     if (keys_contain(&codes, KEY_ESC)) {
         line -= 1; // shown again on return
         resumeItem = 1;

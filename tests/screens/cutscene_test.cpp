@@ -136,7 +136,11 @@ TEST_F(CutsceneTest, AnyNumberOfKeysMovesOnOneLine) {
     struct Case {
         std::vector<int> codes;
         int line;
-    } cases[] = {{{}, 2}, {{KEY_SPACE}, 3}, {{KEY_SPACE, KEY_ENTER, KEY_LEFT, KEY_Z}, 3}};
+    } cases[] = {{{}, 2},
+                 {{KEY_SPACE}, 3},
+                 {{KEY_SPACE, KEY_ENTER, KEY_LEFT, KEY_Z}, 3},
+                 {{KEY_F12}, 2}, // the screenshot key
+                 {{KEY_F12, KEY_ENTER}, 3}};
     for (const Case& c : cases) {
         cutscene.line = 2;
         EXPECT_FALSE(Press(cutscene, c.codes));

@@ -93,7 +93,8 @@ shot menu_from_cutscene
 expect_at_least "menu after Escape" "$(count menu_from_cutscene dark 300 150 500 310)" 400
 e2e_key Down Return
 shot line3_resumed
-[ "$(differ line3 line3_resumed)" -eq 0 ] || e2e_fail "Resume did not return to the same line"
+d=$(differ line3 line3_resumed)
+[ "$d" -eq 0 ] || e2e_fail "Resume did not return to the same line ($d bytes differ)"
 [ "$(differ line3 menu_from_cutscene)" -gt 1000 ] || e2e_fail "the dialogue looks like the menu"
 
 # Lines 4 to 8, then the area choice: Down to the horse pastures, Enter, the reply line.

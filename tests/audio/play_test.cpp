@@ -4,10 +4,14 @@
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "DatafileWriter.h"
 #include "Sfx.h"
+#include "Song.h"
 #include "play_support.h"
 
 namespace {
@@ -143,6 +147,56 @@ TEST(Sound, SamplesFindAVoiceWhileASongPlays) {
     stop_midi();
     destroy_midi(m);
     unload_datafile(dat);
+}
+
+} // namespace
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An instrument whose patch the synthesiser cannot load plays nothing, and the song around it
+// still sounds: so each instrument our songs ask for is played on its own.
+TEST(Sound, EveryInstrumentOfTheSongsIsHeard) {
+    ASSERT_EQ(play_install_result, 0);
+    std::set<int> programs;
+    for (const char* name :
+         {"piggies", "backussr", "birthday", "taxman", "obladida", "monkey", "while_my"}) {
+        ::Song song;
+        std::string error;
+        ASSERT_TRUE(
+            song_parse(read_text(std::string(GRUBBO_SOURCE_DIR "/assets/songs/") + name + ".song"),
+                       song, error))
+            << name << ": " << error;
+        for (const SongVoice& v : song.voices)
+            if (v.channel != 10)
+                programs.insert(v.program);
+    }
+    std::string path = testing::TempDir() + "grubbo_instrument.mid";
+    for (int program : programs) {
+        ::Song one;
+        std::string error;
+        std::string text = "tempo 120\nvoice v channel 1 program " + std::to_string(program) +
+                           " octave 4\nsection A\n  chords C\n  v pattern c:1\nform A\n";
+        ASSERT_TRUE(song_parse(text, one, error)) << error;
+        std::vector<uint8_t> smf = song_write_smf(one);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+        MIDI* m = load_midi(path.c_str());
+        ASSERT_NE(m, nullptr);
+        long from = quiet_start();
+        play_midi(m, FALSE);
+        rest(700);
+        stop_midi();
+        destroy_midi(m);
+        EXPECT_GT(loudest_since(from), AUDIBLE) << "General MIDI program " << program;
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 
 #include "gl_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
@@ -24,5 +28,12 @@ int main(int argc, char** argv) {
     allegro_gl_flip_texture(-1);
     allegro_gl_use_mipmapping(0);
     gl_test_reset();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Look for leaks now, while every library is still loaded: at exit Allegro unloads its
+    // driver modules first, and allocations made there could no longer be named or suppressed.
+    // This check replaces the one at exit; a leak ends the process with a report.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }

@@ -83,7 +83,7 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     for (const Object* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
     EXPECT_EQ(objects, (std::set<std::vector<int>>{
-                           {20, lv.heights[5], 29, 0}, {40, 555, 30, 0}, {60, 640, 3, 0}}));
+                           {20, lv.heights[5] - SCENERY_LIFT, 29, 0}, {40, 555, 30, 0}, {60, 640 - SCENERY_LIFT, 3, 0}}));
 }
 
 TEST(LevelText, MistakesNameTheLine) {
@@ -107,7 +107,7 @@ TEST(LevelText, MistakesNameTheLine) {
         {"start 700\nline 40 700 grass\nscenery 4 UNICORN\n",
          "t.txt:3: no picture is called UNICORN"},
         {"start 700\nline 40 700 grass\nscenery 4 HEN\nscenery 5 HEN\n",
-         "t.txt:4: scenery at (5, 700) was refused: too close to another object or out of "
+         "t.txt:4: scenery at (5, 690) was refused: too close to another object or out of "
          "bounds"},
         {"start 700\nline 40 700 grass\nscenery 4 HEN 100001\n",
          "t.txt:3: scenery at (4, 100001) was refused: too close to another object or out of "
@@ -179,7 +179,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         const std::list<Object*> objects = scenery_of(lv);
         EXPECT_GE(objects.size(), 30u) << path;
         for (const Object* o : objects)
-            EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)]) << path << " x " << o->x;
+            EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)] - SCENERY_LIFT) << path << " x " << o->x;
 
         std::ostringstream text;
         leveltext_dump(lv, manifest(), text);

@@ -196,6 +196,8 @@ bool Compiler::Scenery(const Line& l) {
             return Fail(l, "Y must be a number");
     } else if (!Ground(l, x, y)) {
         return false;
+    } else {
+        y -= SCENERY_LIFT;
     }
     std::list<Object*> before, after;
     out.scenery->CollectAll(&before);

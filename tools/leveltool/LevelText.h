@@ -9,6 +9,10 @@
 
 class Level;
 
+// Scenery placed on the ground stands this far above the ground line (px), on the tips of the
+// grass blades that the terrain draws 12 px high, so the fringe hides only the picture's foot.
+constexpr int SCENERY_LIFT = 10;
+
 // Scenery picture names of the media datafile, read from assets/media/manifest.txt.
 struct Manifest {
     std::map<std::string, int> byName; // upper-case NAME -> datafile index

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int MAX_LINES = 100000;
-
 struct Fail {
     std::string what;
 };
@@ -143,7 +141,7 @@ std::vector<Statement> split_statements(const std::string& text) {
     std::string raw;
     int line = 0;
     size_t lastIndent = 0;
-    while (std::getline(in, raw) && line < MAX_LINES) {
+    while (std::getline(in, raw)) {
         line++;
         std::string body = raw.substr(0, raw.find(';'));
         std::istringstream words(body);

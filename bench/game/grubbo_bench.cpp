@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "characters/Player.h"
+#include "render/GlCompat.h"
 #include "render/fudgefont.h"
 #include "screens/Game.h"
 #include "shell/Display.h"
@@ -174,6 +175,29 @@ void BM_LevelLoad(benchmark::State& state) {
 
 void BM_SetupScreen(benchmark::State& state) {
     for (auto _ : state) fullscreen = setup_screen(0);
+}
+
+// What setup_screen spends its time on: 0 loading the datafile, 1 making its textures,
+// 2 to 4 rasterising the three fonts at their sizes.
+void BM_SetupPart(benchmark::State& state) {
+    struct FontFile {
+        const char* path;
+        int size;
+    } fonts[] = {{"fonts/vinet.ttf", 14}, {"fonts/GiddyupStd.ttf", 32}, {"fonts/HoboStd.ttf", 18}};
+    const int part = int(state.range(0));
+    for (auto _ : state) {
+        if (part == 0) {
+            DATAFILE* d = load_datafile("media/grubbo.dat");
+            if (!d) state.SkipWithError("no datafile");
+            else unload_datafile(d);
+        } else if (part == 1) {
+            install_textures();
+        } else {
+            FONT* f = my_load_font(fonts[part - 2].path, fonts[part - 2].size);
+            if (!f) state.SkipWithError("font missing");
+            else destroy_font(f);
+        }
+    }
 }
 
 void BM_BareModeSet(benchmark::State& state) {
@@ -364,6 +388,9 @@ void summary(const Collector& c) {
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
     fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n", setup * 1e3,
             bare * 1e3, setup / bare);
+    fprintf(report, "    of which: datafile %.1f ms, textures %.1f ms, fonts %.1f + %.1f + %.1f ms\n",
+            get("BM_SetupPart/0") * 1e3, get("BM_SetupPart/1") * 1e3, get("BM_SetupPart/2") * 1e3,
+            get("BM_SetupPart/3") * 1e3, get("BM_SetupPart/4") * 1e3);
     for (int n = 0; n < LEVELS; n++) {
         const std::string name = "BM_LevelLoad/" + std::to_string(n);
         const double load = get(name);
@@ -380,6 +407,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SetupPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {

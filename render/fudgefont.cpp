@@ -11,7 +11,8 @@
 
 void install_fudgefont() {
     force_mono = 0;
-    FT_Init_FreeType(&ft);
+    if (!ft && FT_Init_FreeType(&ft) != 0)
+        ft = nullptr; // every load then fails cleanly instead of using a broken handle
     register_font_file_type("ttf", load_ft_font);
 }
 

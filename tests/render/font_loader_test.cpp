@@ -228,6 +228,29 @@ TEST_F(FontLoader, LoadFontReadsTtfFilesThroughTheLoader) {
     EXPECT_EQ(ranges_of(f.get()), (std::vector<std::pair<int, int>>{{65, 71}}));
 }
 
+// The ramp becomes Allegro's palette: an 8-bit picture of indices 0..255 blits as the ramp.
+TEST(ColourRange, SelectsARampFromTheFirstColourToTheSecond) {
+    fudgefont_color_range(0, 255, 200, 255, 0, 100);
+    BITMAP* idx = create_bitmap_ex(8, 256, 1);
+    BITMAP* rgb = create_bitmap_ex(32, 256, 1);
+    for (int i = 0; i < 256; i++)
+        idx->line[0][i] = static_cast<unsigned char>(i);
+    blit(idx, rgb, 0, 0, 0, 0, 256, 1);
+    // Components in Allegro's 0..63 scale: (c1 + (c2 - c1) * i / 255) * 63 / 255, truncated.
+    struct Case {
+        int index, r, g, b;
+    } cases[] = {{0, 0, 63, 49}, {128, 31, 31, 37}, {255, 63, 0, 24}};
+    for (const Case& c : cases) {
+        int px = getpixel(rgb, c.index, 0);
+        EXPECT_EQ(getr32(px), _rgb_scale_6[c.r]) << c.index;
+        EXPECT_EQ(getg32(px), _rgb_scale_6[c.g]) << c.index;
+        EXPECT_EQ(getb32(px), _rgb_scale_6[c.b]) << c.index;
+    }
+    destroy_bitmap(idx);
+    destroy_bitmap(rgb);
+    unselect_palette();
+}
+
 // The fonts the build puts into the run directory: each must load at the size the game uses
 // and have a glyph for every printable ASCII and Latin-1 character.
 TEST_F(FontLoader, ShippedFontsCoverAsciiAndLatin1) {

@@ -31,7 +31,9 @@ void install_textures() {
     }
 }
 
-void gl_setcolor(int color) { glColor3ub(getr(color), getg(color), getb(color)); }
+void gl_setcolor(int color) {
+    glColor3ub(getr(color), getg(color), getb(color));
+}
 
 static void draw_flat_quad(GLenum mode, int x1, int y1, int x2, int y2, int color) {
     glDisable(GL_TEXTURE_2D);
@@ -104,7 +106,9 @@ void draw_bitmap(BITMAP* sprite, int x, int y, const QuadCoords& c) {
     emit_quad_i(c, x, y, sprite->w, sprite->h);
 }
 
-BITMAP* data_bitmap(int index) { return static_cast<BITMAP*>(data[index].dat); }
+BITMAP* data_bitmap(int index) {
+    return static_cast<BITMAP*>(data[index].dat);
+}
 
 void draw_index(int index, int x, int y, const QuadCoords& c) {
     BITMAP* bmp = data_bitmap(index);
@@ -126,21 +130,31 @@ void pivot(int x, int y, int w, int px, int py, float deg, float rad, Draw draw)
     glPopMatrix();
 }
 
-float fixed_degrees(fixed angle) { return angle * (1.0f / 65536) * (1.0f / 256) * 360; }
+float fixed_degrees(fixed angle) {
+    return angle * (1.0f / 65536) * (1.0f / 256) * 360;
+}
 
-float degrees_to_radians(float deg) { return static_cast<float>(deg / 180 * pi); }
+float degrees_to_radians(float deg) {
+    return static_cast<float>(deg / 180 * pi);
+}
 
 } // namespace
 
-void gl_draw_sprite(BITMAP*, BITMAP* sprite, int x, int y) { draw_bitmap(sprite, x, y, upright); }
+void gl_draw_sprite(BITMAP*, BITMAP* sprite, int x, int y) {
+    draw_bitmap(sprite, x, y, upright);
+}
 
-void gl_draw_sprite_ex(int index, int x, int y) { draw_index(index, x, y, upright); }
+void gl_draw_sprite_ex(int index, int x, int y) {
+    draw_index(index, x, y, upright);
+}
 
 void gl_draw_sprite_h_flip(BITMAP*, BITMAP* sprite, int x, int y) {
     draw_bitmap(sprite, x, y, mirrored);
 }
 
-void gl_draw_sprite_h_flip_ex(int index, int x, int y) { draw_index(index, x, y, mirrored); }
+void gl_draw_sprite_h_flip_ex(int index, int x, int y) {
+    draw_index(index, x, y, mirrored);
+}
 
 void gl_draw_sprite_v_flip(BITMAP*, BITMAP* sprite, int x, int y) {
     draw_bitmap(sprite, x, y, upside_down);

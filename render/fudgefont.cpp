@@ -16,7 +16,9 @@ void install_fudgefont() {
     register_font_file_type("ttf", load_ft_font);
 }
 
-void fudgefont_force_mono(int on) { force_mono = on ? 1 : 0; }
+void fudgefont_force_mono(int on) {
+    force_mono = on ? 1 : 0;
+}
 
 namespace {
 
@@ -187,22 +189,29 @@ void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2) {
 }
 
 FONT* my_load_font(const char* filename, int size) {
+    if (!filename)
+        return nullptr;
+    // Filled here too, so a file that is not a ".ttf" still leaves a defined palette selected.
     PALETTE pal;
     fill_grey_ramp(pal);
     FONT* loaded = load_font(filename, pal, &size);
+    select_palette(pal);
     FONT* converted = nullptr;
-    if (loaded) {
-        select_palette(pal);
-        converted = allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
-    }
-    printf("%s: 0x%lx --> 0x%lx\n", filename, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
+    if (loaded)
+        converted =
+            allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+    // Full-width addresses: "%x" would cut them to 32 bits on a 64-bit machine.
+    printf("%s: 0x%lx --> 0x%lx\n", filename,
+           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(converted)));
     if (loaded)
         destroy_font(loaded);
     return converted;
 }
 
-void my_color(int r, int g, int b) { glColor3ub(r & 0xff, g & 0xff, b & 0xff); }
+void my_color(int r, int g, int b) {
+    glColor3ub(r & 0xff, g & 0xff, b & 0xff);
+}
 
 namespace {
 
@@ -215,7 +224,9 @@ int print_at(FONT* f, int x, int y, const char* text) {
     return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
 }
 
-int half_width(FONT* f, const char* text) { return text_length(f, text) / 2; }
+int half_width(FONT* f, const char* text) {
+    return text_length(f, text) / 2;
+}
 
 constexpr int print_buffer_size = 1024; // bytes, terminator included
 

@@ -23,7 +23,9 @@ struct FontFile {
 };
 constexpr FontFile font_files[] = {{"vinet.ttf", 14}, {"GiddyupStd.ttf", 32}, {"HoboStd.ttf", 18}};
 
-std::string font_path(const FontFile& f) { return std::string(GRUBBO_RUN_DIR) + "/fonts/" + f.name; }
+std::string font_path(const FontFile& f) {
+    return std::string(GRUBBO_RUN_DIR) + "/fonts/" + f.name;
+}
 
 // Pictures about the size of the game's scenery, each with some mask colour.
 std::vector<DATAFILE> make_datafile() {
@@ -98,7 +100,10 @@ void BM_LoadFont(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ModeSetTexturesAndFonts)->Unit(benchmark::kMillisecond)->DenseRange(0, 1)->Iterations(10);
+BENCHMARK(BM_ModeSetTexturesAndFonts)
+    ->Unit(benchmark::kMillisecond)
+    ->DenseRange(0, 1)
+    ->Iterations(10);
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LoadFont)->Unit(benchmark::kMillisecond)->DenseRange(0, 2)->Iterations(10);
 

@@ -87,11 +87,13 @@ TEST_F(FontLoader, ConsecutiveCodesFormOneRangeEach) {
         std::vector<std::pair<int, int>> ranges;
     } cases[] = {
         {"ASCII and Latin-1",
-         join(fixture_block_range(32, 126, 8, 1, 0, 7, 10), fixture_block_range(160, 255, 8, 1, 0, 7, 10)),
+         join(fixture_block_range(32, 126, 8, 1, 0, 7, 10),
+              fixture_block_range(160, 255, 8, 1, 0, 7, 10)),
          {{32, 127}, {160, 256}}},
         {"one character", fixture_block_range(65, 65, 8, 1, 0, 7, 10), {{65, 66}}},
         {"gap of one code",
-         join(fixture_block_range(65, 66, 8, 1, 0, 7, 10), fixture_block_range(68, 68, 8, 1, 0, 7, 10)),
+         join(fixture_block_range(65, 66, 8, 1, 0, 7, 10),
+              fixture_block_range(68, 68, 8, 1, 0, 7, 10)),
          {{65, 67}, {68, 69}}},
     };
     for (const Case& c : cases) {
@@ -150,10 +152,19 @@ TEST_F(FontLoader, CellWidthsFollowTheAdvancesUnlessTheFaceOrTheFlagIsMonospaced
         int force;
         std::vector<int> widths;
     } cases[] = {
-        {"proportional", {{65, 5, 0, 0, 4, 8}, {66, 9, 0, 0, 8, 8}, {67, 7, 0, 0, 6, 8}}, 0, {5, 9, 7}},
-        {"proportional, forced", {{65, 5, 0, 0, 4, 8}, {66, 9, 0, 0, 8, 8}, {67, 7, 0, 0, 6, 8}}, 1, {9, 9, 9}},
+        {"proportional",
+         {{65, 5, 0, 0, 4, 8}, {66, 9, 0, 0, 8, 8}, {67, 7, 0, 0, 6, 8}},
+         0,
+         {5, 9, 7}},
+        {"proportional, forced",
+         {{65, 5, 0, 0, 4, 8}, {66, 9, 0, 0, 8, 8}, {67, 7, 0, 0, 6, 8}},
+         1,
+         {9, 9, 9}},
         // Same advances, different bearings: every cell is the widest advance + left.
-        {"monospaced face", {{65, 8, 0, 0, 4, 8}, {66, 8, 3, 0, 7, 8}, {67, 8, 1, 0, 6, 8}}, 0, {11, 11, 11}},
+        {"monospaced face",
+         {{65, 8, 0, 0, 4, 8}, {66, 8, 3, 0, 7, 8}, {67, 8, 1, 0, 6, 8}},
+         0,
+         {11, 11, 11}},
     };
     for (const Case& c : cases) {
         fudgefont_force_mono(c.force);

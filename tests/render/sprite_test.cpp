@@ -82,8 +82,9 @@ class Sprites : public testing::Test {
                             uniform = uniform && n == exp;
                             hi = {std::max(hi.r, n.r), std::max(hi.g, n.g), std::max(hi.b, n.b)};
                         }
-                    ok = uniform ? got == exp
-                                 : !(got == black) && got.r <= hi.r && got.g <= hi.g && got.b <= hi.b;
+                    ok = uniform
+                             ? got == exp
+                             : !(got == black) && got.r <= hi.r && got.g <= hi.g && got.b <= hi.b;
                 }
                 if (!ok && wrong++ < 5)
                     ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << int(got.r)
@@ -163,9 +164,8 @@ TEST_F(Sprites, PivotPlacesThePictureRelativeToTheAnchor) {
         {"fixed angle, full turn",
          [&] { gl_pivot_sprite(screen, quarters, x, y, hw, pic_h, itofix(256)); }, x - hw,
          y - pic_h, false, false},
-        {"fixed, mirrored",
-         [&] { gl_pivot_sprite_h_flip(screen, quarters, x, y, hw, pic_h, 0); }, x - hw,
-         y - pic_h, true, false},
+        {"fixed, mirrored", [&] { gl_pivot_sprite_h_flip(screen, quarters, x, y, hw, pic_h, 0); },
+         x - hw, y - pic_h, true, false},
         // Upside down the pivot (0, 0) is taken from the far corner: offset (w, h).
         {"upside down, pivot (0, 0)",
          [&] { gl_pivot_sprite_v_flip(screen, quarters, x, y, 0, 0, 0); }, x + hw - 2 * pic_w,
@@ -174,12 +174,12 @@ TEST_F(Sprites, PivotPlacesThePictureRelativeToTheAnchor) {
     for (const Case& c : cases) {
         gl_test_reset();
         c.draw();
-        expect_picture(c.left, c.top, pic_w, pic_h,
-                       [&](int u, int v) {
-                           return quarter(c.mirrored ? pic_w - 1 - u : u,
-                                          c.upside_down ? pic_h - 1 - v : v);
-                       },
-                       c.what);
+        expect_picture(
+            c.left, c.top, pic_w, pic_h,
+            [&](int u, int v) {
+                return quarter(c.mirrored ? pic_w - 1 - u : u, c.upside_down ? pic_h - 1 - v : v);
+            },
+            c.what);
     }
 }
 
@@ -189,8 +189,9 @@ TEST_F(Sprites, FixedSixtyFourIsAQuarterTurnClockwise) {
     constexpr int x = 300, y = 200, hw = pic_w / 2;
     gl_pivot_sprite(screen, quarters, x, y, 0, 0, itofix(64));
     const int left = x - pic_h, top = y + hw;
-    expect_picture(left, top, pic_h, pic_w, [](int a, int b) { return quarter(b, pic_h - 1 - a); },
-                   "quarter turn");
+    expect_picture(
+        left, top, pic_h, pic_w, [](int a, int b) { return quarter(b, pic_h - 1 - a); },
+        "quarter turn");
 }
 
 TEST_F(Sprites, AnUnregisteredBitmapIsEnteredWithTextureZero) {

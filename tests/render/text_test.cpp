@@ -84,8 +84,8 @@ TEST_F(Text, AlignmentPlacesTheTextAsAsked) {
         int left, right;
     } cases[] = {
         {"left", [&] { my_print(blocks, 200, 50, 0, "%s", s); }, 200, 301},
-        {"centred: 101 pixels at 200 start at 150", [&] { my_print(blocks, 200, 50, TRUE, "%s", s); },
-         150, 251},
+        {"centred: 101 pixels at 200 start at 150",
+         [&] { my_print(blocks, 200, 50, TRUE, "%s", s); }, 150, 251},
         {"right", [&] { my_print_right(blocks, 640, 50, "%s", s); }, 539, 640},
         {"right, 100 pixels", [] { my_print_right(blocks, 640, 50, "AAAAA....AAAAA"); }, 540, 640},
         {"literal", [&] { my_textout_ex(screen, blocks, s, 200, 50, 0, 0); }, 200, 301},

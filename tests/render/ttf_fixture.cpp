@@ -37,7 +37,9 @@ uint32_t checksum(const std::vector<uint8_t>& t) {
     return sum;
 }
 
-bool empty(const FixtureGlyph& g) { return g.x0 == g.x1 || g.y0 == g.y1; }
+bool empty(const FixtureGlyph& g) {
+    return g.x0 == g.x1 || g.y0 == g.y1;
+}
 
 // One closed contour of four on-curve points, coordinates as 16-bit deltas.
 void write_rectangle(Bytes& glyf, const FixtureGlyph& g) {
@@ -240,6 +242,6 @@ std::vector<FixtureGlyph> fixture_block_range(unsigned first, unsigned last, int
 
 std::string fixture_path(const char* name) {
     const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/grubbo-render-" +
-           std::to_string(getpid()) + "-" + name;
+    return std::string(dir && *dir ? dir : "/tmp") + "/grubbo-render-" + std::to_string(getpid()) +
+           "-" + name;
 }

@@ -9,8 +9,8 @@ constexpr int fixture_units_per_em = 16;
 
 struct FixtureGlyph {
     unsigned code;
-    int advance;                // font units (= pixels at 16 px)
-    int x0, y0, x1, y1;         // the rectangle, y up from the baseline; x0 == x1 means empty
+    int advance;        // font units (= pixels at 16 px)
+    int x0, y0, x1, y1; // the rectangle, y up from the baseline; x0 == x1 means empty
 };
 
 // Writes the face to path; returns false when the file cannot be written.

@@ -228,30 +228,36 @@ int half_width(FONT* f, const char* text) {
     return text_length(f, text) / 2;
 }
 
-constexpr int print_buffer_size = 1024; // bytes, terminator included
+enum class Align { left, centre, right };
+
+int print_formatted(FONT* f, int x, int y, Align align, const char* format, va_list ap) {
+    if (!f || !format)
+        return 0;
+    char buf[1024]; // longer text is cut, terminator included
+    uvszprintf(buf, sizeof buf, format, ap);
+    if (align == Align::centre)
+        x -= half_width(f, buf);
+    else if (align == Align::right)
+        x -= text_length(f, buf);
+    return print_at(f, x, y, buf);
+}
 
 } // namespace
 
 int my_print(FONT* f, int x, int y, int centre, const char* format, ...) {
-    if (!f || !format)
-        return 0;
-    char buf[print_buffer_size];
     va_list ap;
     va_start(ap, format);
-    uvszprintf(buf, sizeof buf, format, ap);
+    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, format, ap);
     va_end(ap);
-    return print_at(f, centre ? x - half_width(f, buf) : x, y, buf);
+    return drawn;
 }
 
 int my_print_right(FONT* f, int x, int y, const char* format, ...) {
-    if (!f || !format)
-        return 0;
-    char buf[print_buffer_size];
     va_list ap;
     va_start(ap, format);
-    uvszprintf(buf, sizeof buf, format, ap);
+    int drawn = print_formatted(f, x, y, Align::right, format, ap);
     va_end(ap);
-    return print_at(f, x - text_length(f, buf), y, buf);
+    return drawn;
 }
 
 int my_textout_ex(BITMAP*, FONT* f, const char* text, int x, int y, int, int) {

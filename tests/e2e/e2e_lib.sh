@@ -30,8 +30,8 @@ e2e_cleanup() {
         e2e_stop
     fi
     if [ -n "$E2E_XVFB_PID" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
         E2E_XVFB_PID=
     fi
     if [ -n "$E2E_TMP" ] && [ -d "$E2E_TMP" ]; then
@@ -90,7 +90,7 @@ e2e_launch_game() {
     local binary rundir i
     binary=$(realpath "$1") || e2e_fail "no game binary '$1'"
     rundir=$(realpath "$2") || e2e_fail "no run directory '$2'"
-    [ -n "$DISPLAY" ] || e2e_fail "no DISPLAY: call e2e_start_xvfb first"
+    [ -n "${DISPLAY:-}" ] || e2e_fail "no DISPLAY: call e2e_start_xvfb first"
     E2E_RUNDIR=$rundir
     E2E_GAME_DIR=$(mktemp -d "$E2E_TMP/game.XXXXXX")
     E2E_LOG=$E2E_GAME_DIR/output.log
@@ -98,8 +98,9 @@ e2e_launch_game() {
         cd "$rundir" || exit 127
         "$binary" &
         echo $! >"$E2E_GAME_DIR/pid"
-        wait $!
-        echo $? >"$E2E_GAME_DIR/status.tmp"
+        status=0
+        wait $! || status=$?
+        echo "$status" >"$E2E_GAME_DIR/status.tmp"
         mv "$E2E_GAME_DIR/status.tmp" "$E2E_GAME_DIR/status"
     ) >"$E2E_LOG" 2>&1 &
     E2E_WRAPPER_PID=$!
@@ -133,7 +134,7 @@ e2e_dismiss_message() {
     box=$(timeout "$seconds" xdotool search --sync --class xmessage 2>/dev/null | head -n 1)
     [ -n "$box" ] || return 1
     sleep 0.2
-    xdotool key --window "$box" Return 2>/dev/null
+    xdotool key --window "$box" Return 2>/dev/null || true
     return 0
 }
 
@@ -188,7 +189,7 @@ e2e_screenshot() {
         [ -s "$shot" ] && break
         sleep 0.05
     done
-    xdotool keyup --window "$E2E_WIN" F12
+    xdotool keyup --window "$E2E_WIN" F12 || true
     [ -s "$shot" ] || e2e_fail "F12 wrote no grubbo.bmp"
     # Holding F12 rewrites the file every frame: wait until the last write is done.
     for i in $(seq 1 100); do
@@ -231,14 +232,14 @@ e2e_stop() {
     local i
     [ -n "$E2E_GAME_PID" ] || return 0
     if [ ! -f "$E2E_GAME_DIR/status" ]; then
-        kill "$E2E_GAME_PID" 2>/dev/null
+        kill "$E2E_GAME_PID" 2>/dev/null || true
         for i in $(seq 1 30); do
             [ -f "$E2E_GAME_DIR/status" ] && break
             sleep 0.1
         done
-        [ -f "$E2E_GAME_DIR/status" ] || kill -9 "$E2E_GAME_PID" 2>/dev/null
+        [ -f "$E2E_GAME_DIR/status" ] || kill -9 "$E2E_GAME_PID" 2>/dev/null || true
     fi
-    { wait "$E2E_WRAPPER_PID"; } 2>/dev/null
+    { wait "$E2E_WRAPPER_PID"; } 2>/dev/null || true
     E2E_GAME_PID=
     E2E_WRAPPER_PID=
 }

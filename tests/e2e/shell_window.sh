@@ -1,4 +1,5 @@
 # The game's window, its screenshot, closing it, and start-ups that cannot find their files.
+set -euo pipefail
 . "${GRUBBO_E2E_LIB:?}"
 
 sky_like() { # R G B -> true when within 2 of the sky blue (8, 191, 233)

@@ -156,6 +156,7 @@ int grubbo_main() {
     level = new Level();
     toProcess.push_back(&menu);
     timer.TimeElapsed(); // the first frame does not count the loading time
+    puts("Start-up complete.");
 
     std::vector<int> keylist;
     while (!done)

@@ -113,18 +113,19 @@ e2e_launch_game() {
 }
 
 # Starts the game as e2e_launch_game does and waits (up to E2E_START_TIMEOUT seconds,
-# default 30) for its window, whose id goes to E2E_WIN.
+# default 30) for its window to be shown, whose id goes to E2E_WIN, and for start-up to end
+# (keyboard, joystick and sound installed: the line "Start-up complete.").
 e2e_start_game() {
     local timeout=${E2E_START_TIMEOUT:-30}
     e2e_launch_game "$1" "$2"
     E2E_WIN=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
     if [ -z "$E2E_WIN" ]; then
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended before opening its window"
+        [ ! -f "$E2E_GAME_DIR/status" ] || e2e_fail "the game ended before opening its window"
         e2e_fail "no window titled '$E2E_WINDOW_TITLE' within ${timeout}s"
     fi
-    # The window appears before the keyboard is installed; give start-up a moment to finish.
-    sleep "${E2E_SETTLE:-1}"
-    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended right after opening its window"
+    e2e_wait_log '^Start-up complete\.$' "$timeout" || e2e_fail "start-up did not finish within ${timeout}s"
+    sleep "${E2E_SETTLE:-0.3}"
+    [ ! -f "$E2E_GAME_DIR/status" ] || e2e_fail "the game ended right after starting"
 }
 
 # Waits up to SECONDS (default 10) for a message box of the game (allegro_message shows one
@@ -185,7 +186,7 @@ e2e_screenshot() {
     local out="$1" shot="$E2E_RUNDIR/grubbo.bmp" i size last=-1
     rm -f "$shot"
     xdotool keydown --window "$E2E_WIN" F12 || e2e_fail "xdotool could not press F12"
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         [ -s "$shot" ] && break
         sleep 0.05
     done

@@ -57,8 +57,10 @@ TEST(ScreensDraw, ArrowPointsAtAnOffScreenChaser) {
 }
 
 TEST(ScreensDraw, ChoiceMarkerStandsBesideTheHighlightedEntry) {
+    const char* const path = GRUBBO_RUN_DIR "/fonts/vinet.ttf";
+    if (!exists(path)) GTEST_SKIP() << "no fonts in this build (content not built)";
     if (!ft) install_fudgefont();
-    FONT* f = my_load_font(GRUBBO_RUN_DIR "/fonts/vinet.ttf", 18);
+    FONT* f = my_load_font(path, 18);
     ASSERT_NE(f, nullptr);
     fDialog = fMenu = fTitle = f;
     const int cy = SCREEN_H / 2;

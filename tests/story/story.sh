@@ -5,6 +5,10 @@
 # Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and E2E_LIB (set by CMake). With
 # STORY_SHOTS set to a directory, the screenshots are kept there as PNG files.
 set -u
+if [ ! -f "$GRUBBO_RUN_DIR/media/grubbo.dat" ]; then
+    echo "story test skipped: this build has no content (GRUBBO_CONTENT=OFF)"
+    exit 77
+fi
 . "$E2E_LIB"
 
 shot() { # NAME: F12 screenshot into the scratch area, kept as PNG when asked

@@ -64,9 +64,8 @@ ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {
 
 namespace {
 
-const char* const area_entries[AREA_COUNT] = {"Hitting the hen house",
-                                              "Passing through the horse pastures",
-                                              "Orbiting the apple orchard"};
+const char* const area_entries[AREA_COUNT] = {
+    "Hitting the hen house", "Passing through the horse pastures", "Orbiting the apple orchard"};
 const char* const area_replies[AREA_COUNT] = {"Oh, no!  Not the hen house!",
                                               "Oh, no!  Not the horse pasture!",
                                               "Oh, no!  Not the apple orchard!"};
@@ -147,7 +146,8 @@ bool Cutscene::Update(float) {
     }
 
     // F12 is the frame loop's screenshot key: taking a picture of a line must not skip it.
-    if (std::any_of(codes.begin(), codes.end(), [](int code) { return code != KEY_F12; })) line += 1;
+    if (std::any_of(codes.begin(), codes.end(), [](int code) { return code != KEY_F12; }))
+        line += 1;
     if (keys_contain(&codes, KEY_ESC)) {
         line -= 1; // shown again on return
         resumeItem = 1;
@@ -181,13 +181,17 @@ void Cutscene::Draw(BITMAP* target) {
     const int cx = SCREEN_W / 2;
     const int cy = SCREEN_H / 2;
     const ScriptLine& record = bit[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
-    if (record.speaker < 0 || record.speaker > 2) return;
+    if (record.speaker < 0 || record.speaker > 2)
+        return;
 
     glEnable(GL_TEXTURE_2D);
-    if (scene == GAME_OVER_SCENE) game.Draw(target);
+    if (scene == GAME_OVER_SCENE)
+        game.Draw(target);
     my_color(0, 0, 0);
     my_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
-    if (data) gl_draw_sprite(target, static_cast<BITMAP*>(data[pic[record.speaker]].dat), cx - 32, cy - 80);
+    if (data)
+        gl_draw_sprite(target, static_cast<BITMAP*>(data[pic[record.speaker]].dat), cx - 32,
+                       cy - 80);
     gl_rect(target, cx - 33, cy - 81, cx + 32, cy - 16, 0);
     my_color(0, 0, 0);
     my_print(fDialog, cx, cy + 12, 1, "%s", record.text);
@@ -201,7 +205,9 @@ void Cutscene::Draw(BITMAP* target) {
         entries = retry_entries;
         count = 2;
     }
-    if (!entries) return;
+    if (!entries)
+        return;
     my_print(fDialog, 70, cy + 43 + 20 * selection, 0, "-->");
-    for (int i = 0; i < count; i++) my_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
+    for (int i = 0; i < count; i++)
+        my_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
 }

@@ -23,7 +23,7 @@ class Cutscene : public GameComponent {
   public:
     int scene = 0; // 0 opening, 1 confrontation, 2 ending, 3 game over
     int line = 0;
-    int selection = 0; // carried from one choice to the next
+    int selection = 0;  // carried from one choice to the next
     int savedScene = 0; // the script to go back to after a retried level
 
     bool Update(float dt) override;

@@ -13,14 +13,16 @@
 #include "world/Level.h"
 
 Game::Game() {
-    for (bool& c : completed) c = false;
+    for (bool& c : completed)
+        c = false;
 }
 
 void Game::Restart() {
     puts("Loading level...");
     char name[16];
     snprintf(name, sizeof name, "level%02d.map", currentLevel);
-    if (level) level->Load(name);
+    if (level)
+        level->Load(name);
     fflush(stdout); // progress lines reach a log file as they happen
     camX = 0;
     camY = 0;
@@ -31,7 +33,8 @@ void Game::Restart() {
 
 void Game::NewGame() {
     Restart();
-    for (bool& c : completed) c = false;
+    for (bool& c : completed)
+        c = false;
     playTime = 0;
     player.Restart();
     player.score = 0;
@@ -40,7 +43,8 @@ void Game::NewGame() {
 
 void Game::NextLevel() {
     toProcess.clear();
-    if (currentLevel >= 0 && currentLevel < AREA_COUNT) completed[currentLevel] = true;
+    if (currentLevel >= 0 && currentLevel < AREA_COUNT)
+        completed[currentLevel] = true;
     const bool* open = std::find(completed, completed + AREA_COUNT, false);
     if (open != completed + AREA_COUNT) {
         currentLevel = int(open - completed);
@@ -53,7 +57,8 @@ void Game::NextLevel() {
     Restart();
 }
 
-void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH, int levelWidth) {
+void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH,
+                   int levelWidth) {
     const int mx = screenW / 4;
     const int my = screenH / 3;
     if (camX > x - mx) {
@@ -77,8 +82,10 @@ bool Game::Update(float dt) {
         switch_to(&menu);
         return true;
     }
-    if (player.UpdatePig(dt)) return true;
-    if (farmer.UpdateAI(dt)) return true;
+    if (player.UpdatePig(dt))
+        return true;
+    if (farmer.UpdateAI(dt))
+        return true;
     if (level) {
         level->UpdateApples(dt);
         camera_follow(camX, camY, player.x, player.y, SCREEN_W, SCREEN_H,
@@ -100,7 +107,8 @@ float locator_stretch(float distance) {
 }
 
 void Game::Draw(BITMAP* bmp) {
-    if (level) level->Draw(bmp, camX, camY);
+    if (level)
+        level->Draw(bmp, camX, camY);
     player.Draw(bmp, camX, camY);
     farmer.Draw(bmp, camX, camY);
     glDisable(GL_TEXTURE_2D);
@@ -126,7 +134,8 @@ void Game::DrawHud() {
 }
 
 void Game::DrawFarmerLocator() {
-    if (farmer.IsOnScreen(camX, camY)) return;
+    if (farmer.IsOnScreen(camX, camY))
+        return;
     glPushMatrix();
     glTranslatef(SCREEN_W / 2, SCREEN_H / 5, 0);
     const float dx = player.x - farmer.x;

@@ -16,8 +16,8 @@ class Game : public GameComponent {
 
     Game();
 
-    void Restart();   // reloads currentLevel, resets both pigs and the clock
-    void NewGame();   // a fresh game: no area done, score 0; currentLevel is left for the area choice
+    void Restart(); // reloads currentLevel, resets both pigs and the clock
+    void NewGame(); // a fresh game: no area done, score 0; currentLevel is left for the area choice
     void NextLevel(); // lowest open area, else the final level behind the cutscene
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;
@@ -29,7 +29,8 @@ extern Game game;
 
 // Moves the camera so the pig stays inside the middle box of the screen (a quarter to three
 // quarters across, a third to two thirds down). Horizontally it stays within the level.
-void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH, int levelWidth);
+void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH,
+                   int levelWidth);
 // The HUD clock, "m:ss.hh".
 std::string hud_time(float seconds);
 // How far the chaser arrow is stretched for a distance in px: 0.5 up to 1000 px, 3 from 6000.

@@ -31,12 +31,14 @@ int mv = 0, sv = 0;
 
 int highscore_read(const char* path) {
     FILE* f = fopen(path, "rb");
-    if (!f) return 0;
+    if (!f)
+        return 0;
     unsigned char bytes[4] = {0, 0, 0, 0};
     const size_t got = fread(bytes, 1, sizeof bytes, f);
     fclose(f);
     uint32_t value = 0;
-    for (size_t i = 0; i < got; i++) value |= uint32_t(bytes[i]) << (8 * i);
+    for (size_t i = 0; i < got; i++)
+        value |= uint32_t(bytes[i]) << (8 * i);
     return int32_t(value);
 }
 
@@ -45,7 +47,8 @@ bool highscore_write(const char* path, int score) {
     // disk leaves either the old score or the new one, never a truncated file.
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const uint32_t value = uint32_t(score);
     const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
                                     uint8_t(value >> 24)};
@@ -53,19 +56,23 @@ bool highscore_write(const char* path, int score) {
     ok = fchmod(fd, 0644) == 0 && ok;
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), path) == 0;
-    if (!ok) unlink(temp.c_str());
+    if (ok)
+        ok = rename(temp.c_str(), path) == 0;
+    if (!ok)
+        unlink(temp.c_str());
     return ok;
 }
 
 void open_web_page(const char* url) {
     // Double fork: the browser launcher is adopted by init, so no zombie is left behind.
     const pid_t child = fork();
-    if (child < 0) return;
+    if (child < 0)
+        return;
     if (child == 0) {
         if (fork() == 0) {
             const int null = open("/dev/null", O_RDWR);
-            if (null >= 0) dup2(null, STDIN_FILENO);
+            if (null >= 0)
+                dup2(null, STDIN_FILENO);
             char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url), nullptr};
             execvp("xdg-open", argv);
             _exit(127);
@@ -77,15 +84,16 @@ void open_web_page(const char* url) {
 
 const char* monitor_kind(float ratio) {
     const float standard = float(4.0 / 3.0);
-    if (ratio > standard) return "Widescreen";
-    if (ratio < standard) return "Tallscreen";
+    if (ratio > standard)
+        return "Widescreen";
+    if (ratio < standard)
+        return "Tallscreen";
     return "Standard";
 }
 
 Menu::Menu()
-    : items{"New Game",          "Resume Game",        "Fullscreen Mode",
-            shape_labels[0],     "Music Volume: 100%", "Sound Volume: 100%",
-            "Launch QVL Website", "Exit"} {
+    : items{"New Game",           "Resume Game",        "Fullscreen Mode",    shape_labels[0],
+            "Music Volume: 100%", "Sound Volume: 100%", "Launch QVL Website", "Exit"} {
     highscore = highscore_read(HIGHSCORE_FILE);
 }
 
@@ -110,8 +118,10 @@ bool Menu::Update(float dt) {
             case KEY_LEFT:
             case KEY_RIGHT: {
                 const int delta = code == KEY_LEFT ? -step : step;
-                if (selection == MENU_MUSIC) mv = std::clamp(mv + delta, 0, 255);
-                if (selection == MENU_SOUND) sv = std::clamp(sv + delta, 0, 255);
+                if (selection == MENU_MUSIC)
+                    mv = std::clamp(mv + delta, 0, 255);
+                if (selection == MENU_SOUND)
+                    sv = std::clamp(sv + delta, 0, 255);
                 set_volume(sv, mv);
                 break;
             }
@@ -149,7 +159,8 @@ void Menu::ProcessOptions(int item) {
     case MENU_RESUME: {
         GameComponent* const screens[3] = {&game, &cutscene, &endoflevel};
         toProcess.clear();
-        if (resumeItem >= 0 && resumeItem < 3) toProcess.push_back(screens[resumeItem]);
+        if (resumeItem >= 0 && resumeItem < 3)
+            toProcess.push_back(screens[resumeItem]);
         break;
     }
     case MENU_DISPLAY:
@@ -178,7 +189,8 @@ void Menu::Draw(BITMAP*) {
     const int middle = SCREEN_W / 2;
     my_color(0, 0, 0);
     my_print(fTitle, middle, 100, 1, "Grubbo the Hog");
-    for (int i = 0; i < int(items.size()); i++) my_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
+    for (int i = 0; i < int(items.size()); i++)
+        my_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
     my_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
     my_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
 

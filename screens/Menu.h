@@ -28,7 +28,7 @@ class Menu : public GameComponent {
     int selection = 0;
     int highscore = 0;
 
-    Menu();  // reads "grubbo.hi"
+    Menu();           // reads "grubbo.hi"
     ~Menu() override; // writes "grubbo.hi"
 
     void Draw(BITMAP* bmp) override;

@@ -65,7 +65,8 @@ View busiest_view() {
     View best;
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
     for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 32) {
-        const size_t mid = std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
+        const size_t mid =
+            std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
         const int camY = level->heights[mid] - 2 * SCREEN_H / 3;
         std::list<Object*> objects;
         if (level->scenery) {
@@ -74,8 +75,10 @@ View busiest_view() {
         }
         int things = int(objects.size());
         for (const Apple* a : level->apples)
-            if (a->x >= x && a->x < x + SCREEN_W && a->y >= camY && a->y < camY + SCREEN_H) things++;
-        if (things > best.things) best = {x, camY, things};
+            if (a->x >= x && a->x < x + SCREEN_W && a->y >= camY && a->y < camY + SCREEN_H)
+                things++;
+        if (things > best.things)
+            best = {x, camY, things};
     }
     return best;
 }
@@ -95,10 +98,12 @@ struct Scene {
     size_t col = 0;
 
     bool Load(int n) {
-        if (!level->Load(level_name(n).c_str())) return false;
+        if (!level->Load(level_name(n).c_str()))
+            return false;
         view = busiest_view();
         food.clear();
-        for (const Apple* a : level->apples) food.push_back(*a);
+        for (const Apple* a : level->apples)
+            food.push_back(*a);
         pigX = float(view.camX + SCREEN_W / 2);
         col = std::min(level->heights.size() - 1, size_t(pigX) / COLUMN_WIDTH);
         return true;
@@ -106,9 +111,11 @@ struct Scene {
 
     // Food back in place, the pig mid-view, the chaser off screen so its arrow is drawn too.
     void Reset() {
-        for (Apple* a : level->apples) delete a;
+        for (Apple* a : level->apples)
+            delete a;
         level->apples.clear();
-        for (const Apple& a : food) level->apples.push_back(new Apple(a));
+        for (const Apple& a : food)
+            level->apples.push_back(new Apple(a));
         player.Restart();
         player.x = pigX;
         player.y = float(level->heights[col]);
@@ -168,13 +175,15 @@ void BM_LevelLoad(benchmark::State& state) {
         state.SkipWithError("level file missing");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(level->Load(name.c_str()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level->Load(name.c_str()));
     state.SetBytesProcessed(int64_t(state.iterations()) * st.st_size);
     state.counters["file_bytes"] = double(st.st_size);
 }
 
 void BM_SetupScreen(benchmark::State& state) {
-    for (auto _ : state) fullscreen = setup_screen(0);
+    for (auto _ : state)
+        fullscreen = setup_screen(0);
 }
 
 // What setup_screen spends its time on: 0 loading the datafile, 1 making its textures,
@@ -188,14 +197,18 @@ void BM_SetupPart(benchmark::State& state) {
     for (auto _ : state) {
         if (part == 0) {
             DATAFILE* d = load_datafile("media/grubbo.dat");
-            if (!d) state.SkipWithError("no datafile");
-            else unload_datafile(d);
+            if (!d)
+                state.SkipWithError("no datafile");
+            else
+                unload_datafile(d);
         } else if (part == 1) {
             install_textures();
         } else {
             FONT* f = my_load_font(fonts[part - 2].path, fonts[part - 2].size);
-            if (!f) state.SkipWithError("font missing");
-            else destroy_font(f);
+            if (!f)
+                state.SkipWithError("font missing");
+            else
+                destroy_font(f);
         }
     }
 }
@@ -203,7 +216,8 @@ void BM_SetupPart(benchmark::State& state) {
 void BM_BareModeSet(benchmark::State& state) {
     for (auto _ : state) {
         set_window_attributes();
-        if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0) state.SkipWithError(allegro_error);
+        if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
+            state.SkipWithError(allegro_error);
     }
     fullscreen = setup_screen(0); // leave the game's display behind
 }
@@ -216,10 +230,12 @@ class Collector : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations == 0) continue;
+            if (r.error_occurred || r.iterations == 0)
+                continue;
             seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
             auto it = r.counters.find("file_bytes");
-            if (it != r.counters.end()) bytes[r.benchmark_name()] = it->second;
+            if (it != r.counters.end())
+                bytes[r.benchmark_name()] = it->second;
         }
     }
 };
@@ -230,34 +246,45 @@ Window find_window(Display* dpy, Window w, const char* title) {
     if (XFetchName(dpy, w, &name) && name) {
         const bool match = strcmp(name, title) == 0;
         XFree(name);
-        if (match) return w;
+        if (match)
+            return w;
     }
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+        return 0;
     Window found = 0;
-    for (unsigned i = 0; i < count && !found; i++) found = find_window(dpy, children[i], title);
-    if (children) XFree(children);
+    for (unsigned i = 0; i < count && !found; i++)
+        found = find_window(dpy, children[i], title);
+    if (children)
+        XFree(children);
     return found;
 }
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // True when the title region of the window shows black title text on the sky.
 bool title_shown(Display* dpy, Window w) {
     // Read through the root window: the OpenGL window's own contents are not readable directly.
     int x = 0, y = 0;
     Window child;
-    if (!XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) return false;
-    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x + 250, y + 90, 300, 55, AllPlanes, ZPixmap);
-    if (!img) return false;
+    if (!XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return false;
+    XImage* img =
+        XGetImage(dpy, DefaultRootWindow(dpy), x + 250, y + 90, 300, 55, AllPlanes, ZPixmap);
+    if (!img)
+        return false;
     int dark = 0, sky = 0;
     for (int y = 0; y < img->height; y++)
         for (int x = 0; x < img->width; x++) {
             const unsigned long p = XGetPixel(img, x, y);
             const unsigned long r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (r + g + b < 200) dark++;
-            if (b > 150 && r < 100) sky++;
+            if (r + g + b < 200)
+                dark++;
+            if (b > 150 && r < 100)
+                sky++;
         }
     XDestroyImage(img);
     return dark > 150 && sky > 5000;
@@ -267,14 +294,16 @@ long resident_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
     return -1;
 }
 
 pid_t spawn(const char* path, const char* arg, const char* dir) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir) != 0) _exit(127);
+        if (chdir(dir) != 0)
+            _exit(127);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
@@ -314,11 +343,13 @@ double start_and_wait(Display* dpy, const char* path, const char* arg, const cha
 }
 
 int bare_window() {
-    if (allegro_init() != 0 || install_allegro_gl() != 0) return 1;
+    if (allegro_init() != 0 || install_allegro_gl() != 0)
+        return 1;
     set_color_depth(32);
     set_window_title(BARE_TITLE);
     set_window_attributes();
-    if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0) return 1;
+    if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
+        return 1;
     for (;;) {
         glClear(GL_COLOR_BUFFER_BIT);
         allegro_gl_flip();
@@ -338,7 +369,8 @@ void process_figures(const char* self) {
     for (int i = 0; i < 5; i++) {
         pid_t pid = 0;
         const double s = start_and_wait(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &pid);
-        if (s >= 0) starts.push_back(s);
+        if (s >= 0)
+            starts.push_back(s);
         if (i == 0 && s >= 0) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             menuKb = resident_kb(pid);
@@ -357,11 +389,15 @@ void process_figures(const char* self) {
 
     std::sort(starts.begin(), starts.end());
     if (!starts.empty())
-        fprintf(report, "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs)  target <= 0.4 s\n",
+        fprintf(report,
+                "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs)  "
+                "target <= 0.4 s\n",
                 starts[starts.size() / 2], starts.front(), starts.back(), starts.size());
     else
         fprintf(report, "start to title menu on screen: the menu never appeared\n");
-    fprintf(report, "resident memory: menu %.1f MB, bare AllegroGL window %.1f MB, difference %.1f MB  target <= 20 MB\n",
+    fprintf(report,
+            "resident memory: menu %.1f MB, bare AllegroGL window %.1f MB, difference %.1f MB  "
+            "target <= 20 MB\n",
             menuKb / 1024.0, bareKb / 1024.0, (menuKb - bareKb) / 1024.0);
 }
 
@@ -369,7 +405,8 @@ void summary(const Collector& c) {
     // Names may carry suffixes such as "/iterations:10".
     auto get = [&](const std::string& name) {
         for (const auto& [key, value] : c.seconds)
-            if (key == name || key.rfind(name + "/", 0) == 0) return value;
+            if (key == name || key.rfind(name + "/", 0) == 0)
+                return value;
         return -1.0;
     };
     const double empty = get("BM_EmptyFrame");
@@ -378,42 +415,52 @@ void summary(const Collector& c) {
         const std::string name = "BM_PlayFrame/" + std::to_string(n);
         const double play = get(name + "/0"), update = get(name + "/1"), terrain = get(name + "/2"),
                      pigs = get(name + "/3"), hud = get(name + "/4");
-        if (play < 0) continue;
-        fprintf(report, "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 1.5\n",
+        if (play < 0)
+            continue;
+        fprintf(report,
+                "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 1.5\n",
                 level_name(n).c_str(), play * 1e3, play / empty);
         fprintf(report,
-                "    alone, with clear + flip: Level::Draw %.3f ms, pigs + arrow %.3f ms, HUD %.3f ms; Update %.3f ms\n",
+                "    alone, with clear + flip: Level::Draw %.3f ms, pigs + arrow %.3f ms, HUD %.3f "
+                "ms; Update %.3f ms\n",
                 terrain * 1e3, pigs * 1e3, hud * 1e3, update * 1e3);
     }
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
-    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n", setup * 1e3,
-            bare * 1e3, setup / bare);
-    fprintf(report, "    of which: datafile %.1f ms, textures %.1f ms, fonts %.1f + %.1f + %.1f ms\n",
+    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n",
+            setup * 1e3, bare * 1e3, setup / bare);
+    fprintf(report,
+            "    of which: datafile %.1f ms, textures %.1f ms, fonts %.1f + %.1f + %.1f ms\n",
             get("BM_SetupPart/0") * 1e3, get("BM_SetupPart/1") * 1e3, get("BM_SetupPart/2") * 1e3,
             get("BM_SetupPart/3") * 1e3, get("BM_SetupPart/4") * 1e3);
     for (int n = 0; n < LEVELS; n++) {
         const std::string name = "BM_LevelLoad/" + std::to_string(n);
         const double load = get(name);
         auto b = c.bytes.find(name);
-        if (load < 0 || b == c.bytes.end()) continue;
-        fprintf(report, "Level::Load %s (%.0f KB): %.3f ms = %.1f ms per MB\n", level_name(n).c_str(),
-                b->second / 1024, load * 1e3, load * 1e3 / (b->second / (1024.0 * 1024.0)));
+        if (load < 0 || b == c.bytes.end())
+            continue;
+        fprintf(report, "Level::Load %s (%.0f KB): %.3f ms = %.1f ms per MB\n",
+                level_name(n).c_str(), b->second / 1024, load * 1e3,
+                load * 1e3 / (b->second / (1024.0 * 1024.0)));
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SetupPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
-    if (argc > 1 && strcmp(argv[1], "--bare-window") == 0) return bare_window();
+    if (argc > 1 && strcmp(argv[1], "--bare-window") == 0)
+        return bare_window();
     char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) strncpy(self, argv[0], sizeof self - 1);
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        strncpy(self, argv[0], sizeof self - 1);
     if (chdir(GRUBBO_RUN_DIR) != 0) {
         fprintf(stderr, "grubbo_bench: no run directory %s\n", GRUBBO_RUN_DIR);
         return 1;

@@ -14,7 +14,8 @@ TEST_F(CutsceneTest, ScriptsEndWhereTheStoryExpects) {
         int scene, endLine;
     } cases[] = {{0, 14}, {1, 3}, {2, 13}, {3, 7}};
     for (const Case& c : cases) {
-        for (int l = 0; l < c.endLine; l++) EXPECT_GE(bit[c.scene][l].speaker, 0) << c.scene << ":" << l;
+        for (int l = 0; l < c.endLine; l++)
+            EXPECT_GE(bit[c.scene][l].speaker, 0) << c.scene << ":" << l;
         EXPECT_EQ(bit[c.scene][c.endLine].speaker, -1) << c.scene;
     }
     EXPECT_STREQ(bit[2][11].text, band_website);
@@ -124,7 +125,8 @@ TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
     EXPECT_EQ(resumeItem, 1);
     EXPECT_EQ(player.score, 0);
     EXPECT_EQ(player.levelStartScore, 0);
-    for (bool c : game.completed) EXPECT_FALSE(c);
+    for (bool c : game.completed)
+        EXPECT_FALSE(c);
 
     // The next area choice starts on the entry the marker last stood on.
     cutscene.line = AREA_CHOICE_LINE;
@@ -151,7 +153,8 @@ TEST_F(CutsceneTest, AnyNumberOfKeysMovesOnOneLine) {
 TEST_F(CutsceneTest, EscapeComesBackToTheSameLine) {
     struct Case {
         int scene, line;
-    } cases[] = {{0, 0}, {0, 4}, {0, AREA_CHOICE_LINE}, {1, 2}, {2, 12}, {3, 3}, {3, RETRY_CHOICE_LINE}};
+    } cases[] = {{0, 0},  {0, 4}, {0, AREA_CHOICE_LINE}, {1, 2},
+                 {2, 12}, {3, 3}, {3, RETRY_CHOICE_LINE}};
     for (const Case& c : cases) {
         cutscene.scene = c.scene;
         cutscene.line = c.line;
@@ -183,7 +186,8 @@ TEST_F(CutsceneTest, EndingRaisesTheHighScoreOnlyWhenBeaten) {
     struct Case {
         int best, score, after;
         bool written;
-    } cases[] = {{500, 300, 500, false}, {500, 500, 500, false}, {500, 900, 900, true}, {0, 40, 40, true}};
+    } cases[] = {
+        {500, 300, 500, false}, {500, 500, 500, false}, {500, 900, 900, true}, {0, 40, 40, true}};
     for (const Case& c : cases) {
         std::remove("grubbo.hi");
         menu.highscore = c.best;
@@ -201,6 +205,7 @@ TEST_F(CutsceneTest, EndingRaisesTheHighScoreOnlyWhenBeaten) {
         EXPECT_EQ(cutscene.line, 0);
         EXPECT_EQ(resumeItem, 1);
         EXPECT_EQ(player.score, 0);
-        for (bool done_area : game.completed) EXPECT_FALSE(done_area);
+        for (bool done_area : game.completed)
+            EXPECT_FALSE(done_area);
     }
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool is_black(const Rgb& p) { return p.r < 40 && p.g < 40 && p.b < 40; }
+bool is_black(const Rgb& p) {
+    return p.r < 40 && p.g < 40 && p.b < 40;
+}
 
 void clear_white() {
     gl_test_reset();
@@ -53,13 +55,16 @@ TEST(ScreensDraw, ArrowPointsAtAnOffScreenChaser) {
     farmer.x = 5100;
     farmer.y = 500;
     game.DrawFarmerLocator();
-    for (int x = 300; x < 500; x += 4) EXPECT_FALSE(is_black(gl_test_pixel(x, 120))) << "chaser in view, x " << x;
+    for (int x = 300; x < 500; x += 4)
+        EXPECT_FALSE(is_black(gl_test_pixel(x, 120))) << "chaser in view, x " << x;
 }
 
 TEST(ScreensDraw, ChoiceMarkerStandsBesideTheHighlightedEntry) {
     const char* const path = GRUBBO_RUN_DIR "/fonts/vinet.ttf";
-    if (!exists(path)) GTEST_SKIP() << "no fonts in this build (content not built)";
-    if (!ft) install_fudgefont();
+    if (!exists(path))
+        GTEST_SKIP() << "no fonts in this build (content not built)";
+    if (!ft)
+        install_fudgefont();
     FONT* f = my_load_font(path, 18);
     ASSERT_NE(f, nullptr);
     fDialog = fMenu = fTitle = f;
@@ -79,8 +84,10 @@ TEST(ScreensDraw, ChoiceMarkerStandsBesideTheHighlightedEntry) {
                 // The marker's column, 70 to 95 px, in the band of each entry.
                 int dark = 0;
                 for (int y = cy + 40 + 20 * row; y < cy + 58 + 20 * row; y++)
-                    for (int x = 68; x < 96; x++) dark += is_black(shot[size_t(y) * SCREEN_W + x]);
-                EXPECT_EQ(dark > 0, row == sel) << "scene " << c.scene << " selection " << sel << " row " << row;
+                    for (int x = 68; x < 96; x++)
+                        dark += is_black(shot[size_t(y) * SCREEN_W + x]);
+                EXPECT_EQ(dark > 0, row == sel)
+                    << "scene " << c.scene << " selection " << sel << " row " << row;
             }
         }
     }

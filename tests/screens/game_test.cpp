@@ -39,16 +39,18 @@ TEST_F(GameTest, HudClockShowsMinutesSecondsAndHundredths) {
     struct Case {
         float seconds;
         const char* text;
-    } cases[] = {{0, "0:00.00"},      {5.25f, "0:05.25"},   {65.5f, "1:05.50"},
+    } cases[] = {{0, "0:00.00"},       {5.25f, "0:05.25"},  {65.5f, "1:05.50"},
                  {59.996f, "1:00.00"}, {9.999f, "0:10.00"}, {600.01f, "10:00.01"}};
-    for (const Case& c : cases) EXPECT_EQ(hud_time(c.seconds), c.text) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(hud_time(c.seconds), c.text) << c.seconds;
 }
 
 TEST_F(GameTest, ArrowStretchIsLimited) {
     struct Case {
         float distance, stretch;
     } cases[] = {{0, 0.5f}, {1000, 0.5f}, {2000, 1.0f}, {4000, 2.0f}, {6000, 3.0f}, {50000, 3.0f}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(locator_stretch(c.distance), c.stretch) << c.distance;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(locator_stretch(c.distance), c.stretch) << c.distance;
 }
 
 TEST_F(GameTest, AreasFollowInOrderThenTheFinalLevel) {
@@ -105,9 +107,9 @@ TEST_F(GameTest, LevelCompleteWaitsFourSecondsThenAdvances) {
         GameComponent* after;
         int level;
     } cases[] = {
-        {3.5f, 0.5f, {}, &endoflevel, 0},     // exactly 4 s: still shown
-        {4.0f, 0.25f, {}, &game, 1},          // the first frame past 4 s advances
-        {3.75f, 0.5f, {KEY_ESC}, &menu, 0},   // Escape wins over advancing
+        {3.5f, 0.5f, {}, &endoflevel, 0},   // exactly 4 s: still shown
+        {4.0f, 0.25f, {}, &game, 1},        // the first frame past 4 s advances
+        {3.75f, 0.5f, {KEY_ESC}, &menu, 0}, // Escape wins over advancing
         {0.0f, 0.001f, {KEY_SPACE}, &endoflevel, 0},
     };
     for (const Case& c : cases) {

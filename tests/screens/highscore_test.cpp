@@ -45,7 +45,8 @@ TEST_F(HighscoreTest, FileContentsReadAsLittleEndianScore) {
     };
     for (const Case& c : cases) {
         write_bytes(Scratch("grubbo.hi"), c.bytes);
-        EXPECT_EQ(highscore_read(Scratch("grubbo.hi").c_str()), c.score) << c.bytes.size() << " bytes";
+        EXPECT_EQ(highscore_read(Scratch("grubbo.hi").c_str()), c.score)
+            << c.bytes.size() << " bytes";
     }
     EXPECT_EQ(highscore_read(Scratch("missing.hi").c_str()), 0);
     EXPECT_EQ(highscore_read(dir.c_str()), 0); // a directory where the file should be

@@ -142,7 +142,8 @@ TEST_F(MenuTest, NewGameStartsTheOpeningWithAFreshGame) {
     EXPECT_EQ(cutscene.scene, 0);
     EXPECT_EQ(cutscene.line, 0);
     EXPECT_EQ(resumeItem, 1);
-    for (bool c : game.completed) EXPECT_FALSE(c);
+    for (bool c : game.completed)
+        EXPECT_FALSE(c);
     EXPECT_EQ(player.score, 0);
     EXPECT_EQ(player.levelStartScore, 0);
 }
@@ -181,9 +182,12 @@ TEST_F(MenuTest, MonitorLineNamesTheDesktopShape) {
     struct Case {
         int w, h;
         const char* kind;
-    } cases[] = {{1920, 1080, "Widescreen"}, {1280, 1024, "Tallscreen"}, {1024, 768, "Standard"},
+    } cases[] = {{1920, 1080, "Widescreen"},
+                 {1280, 1024, "Tallscreen"},
+                 {1024, 768, "Standard"},
                  {1600, 1200, "Standard"}};
-    for (const Case& c : cases) EXPECT_STREQ(monitor_kind(float(c.w) / float(c.h)), c.kind) << c.w;
+    for (const Case& c : cases)
+        EXPECT_STREQ(monitor_kind(float(c.w) / float(c.h)), c.kind) << c.w;
     EXPECT_STREQ(monitor_kind(4.0f / 3.0f), "Standard");
 }
 
@@ -206,7 +210,8 @@ TEST_F(MenuTest, WebPageOpensWithTheAddressAsOneArgumentAndNoShell) {
     std::ifstream opened;
     for (int tries = 0; tries < 2000 && !opened.is_open(); tries++) {
         opened.open(Scratch("opened"));
-        if (!opened.is_open()) usleep(5000);
+        if (!opened.is_open())
+            usleep(5000);
     }
     ASSERT_TRUE(opened.is_open());
     const std::string seen{std::istreambuf_iterator<char>(opened), {}};

@@ -12,7 +12,9 @@
 #include "shell/Display.h"
 #include "world/Level.h"
 
-static int no_display_switch(int) { return 0; }
+static int no_display_switch(int) {
+    return 0;
+}
 
 void ScreensTest::SetUp() {
     char cwd[PATH_MAX];
@@ -23,7 +25,8 @@ void ScreensTest::SetUp() {
     dir = tmpl;
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
-    if (!level) level = new Level();
+    if (!level)
+        level = new Level();
     toProcess.clear();
     done = false;
     resumeItem = 1;

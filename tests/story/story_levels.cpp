@@ -8,8 +8,8 @@
 
 #include "world/Level.h"
 
-constexpr int LEVEL_PX = 520;   // short enough to finish before the chaser drops in
-constexpr int GROUND_Y = 500;   // px, y grows downwards
+constexpr int LEVEL_PX = 520; // short enough to finish before the chaser drops in
+constexpr int GROUND_Y = 500; // px, y grows downwards
 constexpr int FOOD_KINDS = 4;
 
 int main(int argc, char** argv) {
@@ -23,12 +23,15 @@ int main(int argc, char** argv) {
     }
     for (int n = 0; n < 4; n++) {
         Level lv;
-        for (int x = 0; x < LEVEL_PX; x += COLUMN_WIDTH) lv.Plot(x, GROUND_Y, GROUND_GRASS);
-        for (int i = 0; i < 3; i++) lv.AddApple(120 + 100 * i, GROUND_Y - 24, (n + i) % FOOD_KINDS);
+        for (int x = 0; x < LEVEL_PX; x += COLUMN_WIDTH)
+            lv.Plot(x, GROUND_Y, GROUND_GRASS);
+        for (int i = 0; i < 3; i++)
+            lv.AddApple(120 + 100 * i, GROUND_Y - 24, (n + i) % FOOD_KINDS);
         char name[16];
         snprintf(name, sizeof name, "level%02d.map", n);
         const std::string path = std::string(argv[1]) + "/" + name;
-        if (!lv.Save(path.c_str())) return 1;
+        if (!lv.Save(path.c_str()))
+            return 1;
     }
     return 0;
 }

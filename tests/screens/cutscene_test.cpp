@@ -22,17 +22,13 @@ TEST_F(CutsceneTest, ScriptsEndWhereTheStoryExpects) {
 }
 
 TEST_F(CutsceneTest, AreaChoiceStaysWithinTheThreeAreas) {
-    struct Case {
-        int start;
-        std::vector<int> codes;
-        int selection;
-    } cases[] = {
+    const SelectionCase cases[] = {
         {0, {KEY_UP}, 0},
         {2, {KEY_DOWN}, 2},
         {0, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 2},
         {2, {KEY_UP, KEY_SPACE}, 1},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         cutscene.line = AREA_CHOICE_LINE;
         cutscene.selection = c.start;
         EXPECT_FALSE(Press(cutscene, c.codes));
@@ -71,18 +67,14 @@ TEST_F(CutsceneTest, TwoEntersInOneFrameStillShowTheReply) {
 }
 
 TEST_F(CutsceneTest, RetryChoiceWrapsAround) {
-    struct Case {
-        int start;
-        std::vector<int> codes;
-        int selection;
-    } cases[] = {
+    const SelectionCase cases[] = {
         {0, {KEY_UP}, 1},
         {1, {KEY_DOWN}, 0},
         {1, {KEY_UP}, 0},
         {2, {KEY_DOWN}, 0}, // carried over from the area choice: brought into range first
         {0, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 1},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         cutscene.scene = GAME_OVER_SCENE;
         cutscene.line = RETRY_CHOICE_LINE;
         cutscene.selection = c.start;

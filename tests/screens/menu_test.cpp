@@ -16,11 +16,7 @@
 using MenuTest = ScreensTest;
 
 TEST_F(MenuTest, KeysMoveTheMarkerWithinTheList) {
-    struct Case {
-        int start;
-        std::vector<int> codes;
-        int selection;
-    } cases[] = {
+    const SelectionCase cases[] = {
         {0, {KEY_UP}, 0},
         {7, {KEY_DOWN}, 7},
         {0, {KEY_DOWN, KEY_DOWN, KEY_DOWN}, 3},
@@ -28,7 +24,7 @@ TEST_F(MenuTest, KeysMoveTheMarkerWithinTheList) {
         {2, {KEY_ESC}, 7},
         {2, {KEY_SPACE, KEY_A}, 2},
     };
-    for (const Case& c : cases) {
+    for (const SelectionCase& c : cases) {
         menu.selection = c.start;
         EXPECT_FALSE(Press(menu, c.codes));
         EXPECT_EQ(menu.selection, c.selection) << "from " << c.start;

@@ -9,6 +9,13 @@
 
 #include "screens/Cutscene.h"
 
+// A highlighted entry, the keys of one frame, and the entry highlighted afterwards.
+struct SelectionCase {
+    int start;
+    std::vector<int> codes;
+    int selection;
+};
+
 class ScreensTest : public testing::Test {
   protected:
     void SetUp() override;

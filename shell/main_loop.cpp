@@ -131,7 +131,8 @@ int grubbo_main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     if (allegro_init() != 0) {
-        printf("FATAL ERROR: Could not start Allegro (%s). Is there a display?\n", allegro_error);
+        printf("FATAL ERROR: Could not start Allegro%s%s. Without a desktop, try xvfb-run -a.\n",
+               allegro_error[0] ? ": " : " (no X display?)", allegro_error);
         return -1;
     }
     if (install_allegro_gl() != 0)

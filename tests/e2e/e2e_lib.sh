@@ -1,8 +1,9 @@
 # End-to-end test helpers: run the real game under a private Xvfb, drive it with real key
 # events and look at what it shows through its own F12 screenshot.
 #
-# Source it from a bash test script:
-#   . "$(dirname "$0")/../e2e/e2e_lib.sh"      (or the path of this file)
+# Register a bash script with grubbo_e2e_test(name script.sh) in tests/<area>/CMakeLists.txt;
+# it runs with GRUBBO_BINARY, GRUBBO_RUN_DIR and GRUBBO_E2E_LIB set, and sources this file:
+#   . "${GRUBBO_E2E_LIB:?}"
 #   e2e_start_xvfb
 #   run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
 #   e2e_start_game "$GRUBBO_BINARY" "$run"

@@ -286,6 +286,10 @@ void builtin_text(int x, int y, const char* text) {
         return;
     clear_to_color(img, 0);
     textout_ex(img, font, text, 0, 0, 1, -1);
+    // Solid runs need no blending, and the blend state left by AllegroGL's text output would
+    // hide them; the caller's enables come back afterwards.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
     for (int row = 0; row < h; row++) {
@@ -305,6 +309,7 @@ void builtin_text(int x, int y, const char* text) {
         }
     }
     glEnd();
+    glPopAttrib();
     destroy_bitmap(img);
 }
 

@@ -194,14 +194,9 @@ void Menu::Draw(BITMAP*) {
     my_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
     my_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
 
-    // The built-in font is drawn unblended: with the blending the TrueType text leaves on,
-    // it does not show at all.
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_BLEND);
     my_color(255, 255, 0);
     builtin_print(0, SCREEN_H - 8, credits_line);
     char monitor[48];
     snprintf(monitor, sizeof monitor, "%s monitor detected", monitor_kind(desktop_ratio));
     builtin_print_right(SCREEN_W, SCREEN_H - 8, monitor);
-    glPopAttrib();
 }

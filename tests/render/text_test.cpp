@@ -191,6 +191,13 @@ TEST_F(Text, BuiltInFontDrawsInTheCurrentColour) {
              builtin_print(10, 20, "XX");
          },
          10, 26},
+        {"after TrueType text off screen",
+         [] {
+             my_print(blocks, 0, 700, 0, "A");
+             glColor3ub(255, 255, 0);
+             builtin_print(10, 20, "XX");
+         },
+         10, 26},
     };
     for (const Case& c : cases) {
         gl_test_reset();

@@ -112,10 +112,13 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     if (loop_run_components(keylist, dt))
         return false;
 
+    // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own text
+    // output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
+    char fps[32];
+    snprintf(fps, sizeof fps, "fps: %0.0f", 1 / dt);
     glDisable(GL_TEXTURE_2D);
     glColor3ub(0, 0, 0);
-    textprintf_right_ex(screen, font, SCREEN_W - 10, 10, -1, -1, "fps: %0.0f", 1 / dt);
-    textprintf_right_ex(screen, font, SCREEN_W - 10, 10, 0, -1, "fps: %0.0f", 1 / dt);
+    builtin_print_right(SCREEN_W - 10, 10, fps);
     allegro_gl_flip();
 
     if (key[KEY_F12]) {

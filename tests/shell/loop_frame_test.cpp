@@ -91,12 +91,14 @@ TEST_F(LoopFrame, AFullFrameShowsTheScreensAndF12SavesIt) {
     EXPECT_TRUE(near(bitmap_pixel(shot, 5, 300), sky));
     EXPECT_TRUE(near(bitmap_pixel(shot, 50, 10), red)) << "rows saved upside down";
     EXPECT_TRUE(near(bitmap_pixel(shot, 50, 590), sky)) << "rows saved upside down";
-    // The fps text, right-aligned 10 px from the right edge, 10 px from the top.
-    int text = 0;
+    // The fps text: black, right-aligned 10 px from the right edge, 10 px from the top.
+    int black = 0;
     for (int y = 10; y < 18; y++)
         for (int x = 700; x < 790; x++)
-            text += !near(bitmap_pixel(shot, x, y), sky);
-    EXPECT_GT(text, 20);
+            black += bitmap_pixel(shot, x, y) == Rgb{0, 0, 0};
+    EXPECT_GT(black, 20);
+    for (int x = 700; x < 800; x++)
+        EXPECT_TRUE(near(bitmap_pixel(shot, x, 20), sky)) << "text below its line at x " << x;
     EXPECT_TRUE(near(bitmap_pixel(shot, 795, 14), sky));
     destroy_bitmap(shot);
 }

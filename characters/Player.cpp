@@ -131,8 +131,6 @@ int pl_w = 0, pl_h = 0;
 
 } // namespace
 
-float Player::lossTime = 0;
-
 int player_jump_volume(float d) {
     return clamp_byte(255 - std::fabs(d) / SOUND_FALLOFF);
 }

@@ -15,8 +15,6 @@
 #include "screens/Game.h"
 #include "shell/Display.h"
 
-int (*menu_setup_screen)(int want_fullscreen) = setup_screen;
-
 namespace {
 
 const char* const shape_labels[3] = {"Switch to widescreen mode", "Switch to tallscreen mode",

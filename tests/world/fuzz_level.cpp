@@ -17,32 +17,12 @@
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
+#include "LevelSnapshot.h"
+
 namespace {
 
 std::string work_dir, input_path, resave_path;
 Level* current = nullptr;
-
-struct Snapshot {
-    std::vector<int> heights, kinds;
-    std::vector<std::vector<float>> food;
-    std::set<std::vector<int>> scenery;
-    bool operator==(const Snapshot& o) const {
-        return heights == o.heights && kinds == o.kinds && food == o.food && scenery == o.scenery;
-    }
-};
-
-Snapshot snapshot(const Level& lv) {
-    Snapshot s{lv.heights, lv.kinds, {}, {}};
-    for (const Apple* a : lv.apples)
-        s.food.push_back({a->x, a->y, float(a->kind)});
-    if (lv.scenery) {
-        std::list<Object*> all;
-        lv.scenery->CollectAll(&all);
-        for (const Object* o : all)
-            s.scenery.insert({o->x, o->y, o->picture, o->flag});
-    }
-    return s;
-}
 
 void remove_work_files() {
     remove(input_path.c_str());

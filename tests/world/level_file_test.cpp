@@ -15,6 +15,8 @@
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
+#include "LevelSnapshot.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -36,31 +38,6 @@ void write_file(const std::string& path, const Bytes& b) {
 void put32(Bytes& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; i++)
         b[at + size_t(i)] = (uint32_t(v) >> (8 * i)) & 0xFF;
-}
-
-// Everything a file can carry, for comparing levels.
-struct Snapshot {
-    std::vector<int> heights, kinds;
-    std::vector<std::vector<float>> food;
-    std::set<std::vector<int>> scenery;
-    bool hasRoot;
-    bool operator==(const Snapshot& o) const {
-        return heights == o.heights && kinds == o.kinds && food == o.food && scenery == o.scenery &&
-               hasRoot == o.hasRoot;
-    }
-};
-
-Snapshot snapshot(const Level& lv) {
-    Snapshot s{lv.heights, lv.kinds, {}, {}, lv.scenery != nullptr};
-    for (const Apple* a : lv.apples)
-        s.food.push_back({a->x, a->y, float(a->kind), float(a->collectable)});
-    if (lv.scenery) {
-        std::list<Object*> all;
-        lv.scenery->CollectAll(&all);
-        for (const Object* o : all)
-            s.scenery.insert({o->x, o->y, o->picture, o->flag});
-    }
-    return s;
 }
 
 // A quiet Load: its progress lines are not what these tests look at.

@@ -1,0 +1,35 @@
+// Everything a level file can carry, gathered for comparing two levels in tests.
+#pragma once
+
+#include <list>
+#include <set>
+#include <vector>
+
+#include "world/Apple.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+struct Snapshot {
+    std::vector<int> heights, kinds;
+    std::vector<std::vector<float>> food;
+    std::set<std::vector<int>> scenery;
+    bool hasRoot;
+    bool operator==(const Snapshot& o) const {
+        return heights == o.heights && kinds == o.kinds && food == o.food && scenery == o.scenery &&
+               hasRoot == o.hasRoot;
+    }
+};
+
+inline Snapshot snapshot(const Level& lv) {
+    Snapshot s{lv.heights, lv.kinds, {}, {}, lv.scenery != nullptr};
+    for (const Apple* a : lv.apples)
+        s.food.push_back({a->x, a->y, float(a->kind), float(a->collectable)});
+    if (lv.scenery) {
+        std::list<Object*> all;
+        lv.scenery->CollectAll(&all);
+        for (const Object* o : all)
+            s.scenery.insert({o->x, o->y, o->picture, o->flag});
+    }
+    return s;
+}

@@ -238,7 +238,36 @@ static int screen_coord(int64_t v) {
     return int(std::min(std::max(v, -limit), limit));
 }
 
-static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, int camY) {
+// Neighbouring columns whose soil bands start at the same screen y and share the
+// checkerboard's shade pattern; their bands are drawn as one wide rectangle per 128-px band.
+// Nothing drawn for a later column reaches left of that column, so drawing a run's bands after
+// the strips and bodies of its columns leaves the same pixels as drawing them column by column.
+struct BandRun {
+    int x1 = 0, x2 = 0; // screen x of the run's left and right edges
+    int64_t top = 0;    // screen y of the first band
+    int c = 0;          // which of the two shades the run's bands start from
+    bool open = false;
+};
+
+static void draw_bands(BITMAP* bmp, const BandRun& run, int camY) {
+    if (!run.open)
+        return;
+    int64_t y = run.top, b = (run.top + camY) / BAND;
+    if (y < -2 * BAND) {
+        // Bands wholly above the screen draw nothing; skip them so a column far above the
+        // view costs nothing, keeping the shade of the first visible band.
+        const int64_t skip = (-y) / BAND - 1;
+        y += skip * BAND;
+        b += skip;
+    }
+    for (; y < SCREEN_H; y += BAND, b++)
+        gl_rectfill(bmp, run.x1, int(y), run.x2, int(y + BAND), ground_col[(b + run.c) & 1]);
+}
+
+// Draws the column's strip and body, and adds its bands to the run (drawing the run first when
+// the column does not continue it).
+static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, int camY,
+                        BandRun& run) {
     const int X = screen_coord(int64_t(COLUMN_WIDTH) * i - camX);
     const int Y0 = screen_coord(int64_t(h0) - camY), Y1 = screen_coord(int64_t(h1) - camY);
     int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
@@ -251,16 +280,16 @@ static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, 
     int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, screen_coord(T), X, screen_coord(T)};
     gl_polygon(bmp, 4, body, kind == GROUND_ICE ? ice_col[2] : ground_col[(bodyBand + c) & 1]);
 
-    int64_t y = T, b = (T + camY) / BAND;
-    if (y < -2 * BAND) {
-        // Bands wholly above the screen draw nothing; skip them so a column far above the
-        // view costs nothing, keeping the shade of the first visible band.
-        const int64_t skip = (-y) / BAND - 1;
-        y += skip * BAND;
-        b += skip;
+    if (run.open && run.top == T && run.c == c && run.x2 == X) {
+        run.x2 = X + COLUMN_WIDTH;
+        return;
     }
-    for (; y < SCREEN_H; y += BAND, b++)
-        gl_rectfill(bmp, X, int(y), X + 4, int(y + BAND), ground_col[(b + c) & 1]);
+    draw_bands(bmp, run, camY);
+    run.x1 = X;
+    run.x2 = X + COLUMN_WIDTH;
+    run.top = T;
+    run.c = c;
+    run.open = true;
 }
 
 void Level::Draw(BITMAP* bmp, int camX, int camY) {
@@ -277,8 +306,10 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
     const int n = int(heights.size());
     const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
     const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);
+    BandRun run;
     for (int i = start; i < last; i++)
-        draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY);
+        draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
+    draw_bands(bmp, run, camY);
     for (Apple* a : apples)
         a->Draw(bmp, camX, camY);
 }

@@ -1,0 +1,166 @@
+// Level::Draw merges the soil bands of neighbouring columns into wide rectangles; these tests
+// hold its whole screen against the plain way, every band of every column drawn on its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "../support/gl_support.h"
+#include "render/GlCompat.h"
+#include "shell/Display.h"
+#include "characters/Player.h"
+#include "world/Apple.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+int ground(int k) {
+    return k ? makecol(181, 117, 55) : makecol(159, 85, 12);
+}
+
+int strip_colour(int kind, int parity) {
+    static const int rgb[4][2][3] = {{{0, 186, 22}, {23, 159, 12}},
+                                     {{57, 165, 181}, {43, 147, 224}},
+                                     {{222, 215, 10}, {229, 161, 42}},
+                                     {{116, 86, 34}, {162, 118, 67}}};
+    const int k = kind >= 0 && kind <= 3 ? kind : 0;
+    const int* c = rgb[k][parity];
+    return makecol(c[0], c[1], c[2]);
+}
+
+// One column at a time: its strip, its body, then each 128-px band of its own.
+void draw_reference(const Level& lv, int camX, int camY) {
+    if (lv.scenery) {
+        std::list<Object*> inView;
+        lv.scenery->GetObjects(&inView, camX, camY, camX + SCREEN_W, camY + SCREEN_H);
+        for (Object* o : inView)
+            o->Draw(screen, camX, camY);
+    }
+    const int n = int(lv.heights.size());
+    const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
+    const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);
+    for (int i = start; i < last; i++) {
+        const int h0 = lv.heights[size_t(i)], h1 = lv.heights[size_t(i) + 1];
+        const int kind = lv.kinds[size_t(i)];
+        const int X = COLUMN_WIDTH * i - camX, Y0 = h0 - camY, Y1 = h1 - camY;
+        int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
+        gl_polygon(screen, 5, strip, strip_colour(kind, i % 2));
+        const int T = Y0 + 160 - ((h0 + 32) % 128);
+        const int c = (i / 32) % 2;
+        int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, T, X, T};
+        const int bodyBand = (T + camY) / 128 - 1;
+        gl_polygon(screen, 4, body,
+                   kind == GROUND_ICE ? makecol(132, 233, 248) : ground((bodyBand + c) & 1));
+        for (int y = T, b = (T + camY) / 128; y < SCREEN_H; y += 128, b++)
+            gl_rectfill(screen, X, y, X + 4, y + 128, ground((b + c) & 1));
+    }
+    for (Apple* a : lv.apples)
+        a->Draw(screen, camX, camY);
+}
+
+std::vector<Rgb> shot_of(const Level& lv, int camX, int camY, bool reference) {
+    gl_test_reset();
+    if (reference)
+        draw_reference(lv, camX, camY);
+    else
+        const_cast<Level&>(lv).Draw(screen, camX, camY);
+    return gl_test_screen();
+}
+
+struct Cam {
+    int x, y;
+};
+
+// Reports the first differing pixel, so a failure says where to look.
+void expect_same_screen(const Level& lv, const Cam& cam, const std::string& what) {
+    const std::vector<Rgb> want = shot_of(lv, cam.x, cam.y, true);
+    const std::vector<Rgb> got = shot_of(lv, cam.x, cam.y, false);
+    ASSERT_EQ(want.size(), got.size());
+    const auto diff = std::mismatch(want.begin(), want.end(), got.begin());
+    if (diff.first == want.end())
+        return;
+    const size_t at = size_t(diff.first - want.begin());
+    const size_t count = size_t(std::count_if(want.begin(), want.end(), [&](const Rgb& p) {
+        return !(p == got[size_t(&p - want.data())]);
+    }));
+    ADD_FAILURE() << what << " camera " << cam.x << "," << cam.y << ": " << count
+                  << " pixels differ, the first at " << at % size_t(SCREEN_W) << ","
+                  << at / size_t(SCREEN_W);
+}
+
+} // namespace
+
+TEST(TerrainBands, MergedBandsEqualPerColumnBands) {
+    // Heights chosen so that band tops change inside and between the 32-column squares: flat
+    // runs, single-column steps across band boundaries, runs crossing columns 31/32 and
+    // 63/64, ice (its own body colour), ground far above and far below the screen, and
+    // negative heights (remainders below zero).
+    struct Fixture {
+        const char* name;
+        int (*height)(int column);
+        int (*kind)(int column);
+    } fixtures[] = {
+        {"steps", [](int c) -> int { return 300 + (c / 5) * 23 % 200 - (c % 17 == 0 ? 90 : 0); },
+         [](int c) -> int { return (c / 40) % 4; }},
+        {"flat across squares", [](int) -> int { return 96; }, [](int) -> int { return GROUND_GRASS; }},
+        {"one-column spikes", [](int c) -> int { return c % 3 ? 350 : 221; },
+         [](int c) -> int { return c % 7 == 0 ? GROUND_ICE : GROUND_HAY; }},
+        {"cliffs far off screen", [](int c) -> int { return (c / 20) % 3 == 0 ? -2000 : (c / 20) % 3 == 1 ? 2500 : 431; },
+         [](int) -> int { return GROUND_WOOD; }},
+        {"below zero", [](int c) -> int { return -200 + (c * 13) % 170; }, [](int c) -> int { return c % 5; }},
+        {"band boundaries", [](int c) -> int { return 96 + 128 * ((c / 9) % 4) - (c % 9 == 4); },
+         [](int) -> int { return GROUND_GRASS; }},
+    };
+    // Cameras put the screen's bottom edge on, just above and just below band boundaries, and
+    // start the column range at 0, mid-square and at the level's last columns.
+    const Cam cams[] = {{0, 0},     {-10, -100}, {100, 40},   {37, -53},  {517, 72},
+                        {1234, 71}, {1234, 73},  {2000, 200}, {3001, -400}, {2600, -300}};
+    for (const Fixture& f : fixtures) {
+        Level lv;
+        lv.Reset();
+        for (int c = 0; c < 900; c++)
+            lv.Plot(c * COLUMN_WIDTH, 0, 0);
+        for (int c = 0; c < 900; c++) {
+            lv.heights[size_t(c)] = f.height(c);
+            lv.kinds[size_t(c)] = f.kind(c);
+        }
+        for (const Cam& cam : cams)
+            expect_same_screen(lv, cam, f.name);
+    }
+}
+
+// The shipped levels, with their scenery and food, along their whole length.
+TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
+    const std::string mediaPath = std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat";
+    DATAFILE* media = load_datafile(mediaPath.c_str());
+    if (!media)
+        GTEST_SKIP() << "no media at " << mediaPath;
+    DATAFILE* saved = data;
+    data = media;
+    install_textures();
+    player.x = -100000; // far away: the food lies still
+    for (int n = 0; n < 4; n++) {
+        char name[64];
+        snprintf(name, sizeof name, "%s/level%02d.map", GRUBBO_RUN_DIR, n);
+        Level lv;
+        testing::internal::CaptureStdout();
+        const bool loaded = lv.Load(name);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << name;
+        const int width = int(lv.heights.size()) * COLUMN_WIDTH;
+        for (int k = 0; k < 6; k++) {
+            const int camX = std::max(0, (width - SCREEN_W) * k / 5);
+            const size_t mid = std::min(lv.heights.size() - 1,
+                                        size_t(camX + SCREEN_W / 2) / COLUMN_WIDTH);
+            for (int dy : {-450, -380, -100})
+                expect_same_screen(lv, {camX, lv.heights[mid] + dy}, name);
+        }
+    }
+    data = saved;
+    unload_datafile(media);
+}

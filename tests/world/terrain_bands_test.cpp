@@ -1,5 +1,6 @@
 // Level::Draw merges the soil bands of neighbouring columns into wide rectangles; these tests
-// hold its whole screen against the plain way, every band of every column drawn on its own.
+// hold its whole screen against the plain way: every shape of every column drawn on its own as
+// an OpenGL polygon or quad.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,27 @@ int strip_colour(int kind, int parity) {
     return makecol(c[0], c[1], c[2]);
 }
 
+// The plain OpenGL shapes, one glBegin each, that the game's fill calls stand for.
+void plain_polygon(int vertices, const int* points, int colour) {
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_POLYGON);
+    glColor3ub(getr(colour), getg(colour), getb(colour));
+    for (int i = 0; i < vertices; i++)
+        glVertex2i(points[2 * i], points[2 * i + 1]);
+    glEnd();
+}
+
+void plain_rectfill(int x1, int y1, int x2, int y2, int colour) {
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glColor3ub(getr(colour), getg(colour), getb(colour));
+    glVertex2i(x1, y1);
+    glVertex2i(x1, y2);
+    glVertex2i(x2, y2);
+    glVertex2i(x2, y1);
+    glEnd();
+}
+
 // One column at a time: its strip, its body, then each 128-px band of its own.
 void draw_reference(const Level& lv, int camX, int camY) {
     if (lv.scenery) {
@@ -49,15 +71,15 @@ void draw_reference(const Level& lv, int camX, int camY) {
         const int kind = lv.kinds[size_t(i)];
         const int X = COLUMN_WIDTH * i - camX, Y0 = h0 - camY, Y1 = h1 - camY;
         int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
-        gl_polygon(screen, 5, strip, strip_colour(kind, i % 2));
+        plain_polygon(5, strip, strip_colour(kind, i % 2));
         const int T = Y0 + 160 - ((h0 + 32) % 128);
         const int c = (i / 32) % 2;
         int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, T, X, T};
         const int bodyBand = (T + camY) / 128 - 1;
-        gl_polygon(screen, 4, body,
+        plain_polygon(4, body,
                    kind == GROUND_ICE ? makecol(132, 233, 248) : ground((bodyBand + c) & 1));
         for (int y = T, b = (T + camY) / 128; y < SCREEN_H; y += 128, b++)
-            gl_rectfill(screen, X, y, X + 4, y + 128, ground((b + c) & 1));
+            plain_rectfill(X, y, X + 4, y + 128, ground((b + c) & 1));
     }
     for (Apple* a : lv.apples)
         a->Draw(screen, camX, camY);

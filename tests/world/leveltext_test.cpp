@@ -7,6 +7,8 @@
 #include "LevelText.h"
 #include "world/Apple.h"
 #include "world/Level.h"
+
+#include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
@@ -155,13 +157,9 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
     if (!GRUBBO_HAVE_LEVELS)
         GTEST_SKIP() << "built without content (GRUBBO_CONTENT off)";
     for (int n = 0; n < 4; n++) {
-        char path[512];
-        snprintf(path, sizeof path, "%s/level%02d.map", GRUBBO_RUN_DIR, n);
+        const std::string path = shipped_level_path(n);
         Level lv;
-        testing::internal::CaptureStdout();
-        const bool loaded = lv.Load(path);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded) << path;
+        ASSERT_TRUE(load_shipped_level(n, lv)) << path;
         const int columns = int(lv.heights.size());
         EXPECT_GE(columns * COLUMN_WIDTH, 20000) << path;
         EXPECT_LE(columns * COLUMN_WIDTH, 60000) << path;

@@ -15,6 +15,8 @@
 #include "characters/Player.h"
 #include "world/Apple.h"
 #include "world/Level.h"
+
+#include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
@@ -158,22 +160,14 @@ TEST(TerrainBands, MergedBandsEqualPerColumnBands) {
 
 // The shipped levels, with their scenery and food, along their whole length.
 TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
-    const std::string mediaPath = std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat";
-    DATAFILE* media = load_datafile(mediaPath.c_str());
-    if (!media)
-        GTEST_SKIP() << "no media at " << mediaPath;
-    DATAFILE* saved = data;
-    data = media;
-    install_textures();
+    const ShippedMedia media;
+    if (!media.loaded())
+        GTEST_SKIP() << "no media at " << media.path;
     player.x = -100000; // far away: the food lies still
     for (int n = 0; n < 4; n++) {
-        char name[64];
-        snprintf(name, sizeof name, "%s/level%02d.map", GRUBBO_RUN_DIR, n);
+        const std::string name = shipped_level_path(n);
         Level lv;
-        testing::internal::CaptureStdout();
-        const bool loaded = lv.Load(name);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded) << name;
+        ASSERT_TRUE(load_shipped_level(n, lv)) << name;
         const int width = int(lv.heights.size()) * COLUMN_WIDTH;
         for (int k = 0; k < 6; k++) {
             const int camX = std::max(0, (width - SCREEN_W) * k / 5);
@@ -183,6 +177,4 @@ TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
                 expect_same_screen(lv, {camX, lv.heights[mid] + dy}, name);
         }
     }
-    data = saved;
-    unload_datafile(media);
 }

@@ -13,6 +13,8 @@
 #include "shell/Display.h"
 #include "world/Apple.h"
 #include "world/Level.h"
+
+#include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
@@ -273,13 +275,9 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
 
 // Draws each shipped level with its media and keeps the pictures as levelNN_shot.bmp.
 TEST(ShippedLevelPicture, ShowsFringeSoilSceneryAndFood) {
-    const std::string mediaPath = std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat";
-    DATAFILE* media = load_datafile(mediaPath.c_str());
-    if (!media)
-        GTEST_SKIP() << "no media at " << mediaPath;
-    DATAFILE* saved = data;
-    data = media;
-    install_textures();
+    const ShippedMedia media;
+    if (!media.loaded())
+        GTEST_SKIP() << "no media at " << media.path;
 
     struct View {
         int level, camX;
@@ -288,10 +286,7 @@ TEST(ShippedLevelPicture, ShowsFringeSoilSceneryAndFood) {
         char name[64];
         snprintf(name, sizeof name, "level%02d", v.level);
         Level lv;
-        testing::internal::CaptureStdout();
-        const bool loaded = lv.Load((std::string(GRUBBO_RUN_DIR) + "/" + name + ".map").c_str());
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded) << name;
+        ASSERT_TRUE(load_shipped_level(v.level, lv)) << name;
         const int camY = lv.heights[size_t(v.camX / COLUMN_WIDTH + 100)] - 380;
         player.x = -100000; // far away: the food lies still
         gl_test_reset();
@@ -323,6 +318,4 @@ TEST(ShippedLevelPicture, ShowsFringeSoilSceneryAndFood) {
         EXPECT_EQ(kinds, (std::set<std::string>{"grass0", "grass1", "soil0", "soil1"})) << name;
         EXPECT_GT(other, 2000) << name << ": scenery and food should show";
     }
-    data = saved;
-    unload_datafile(media);
 }

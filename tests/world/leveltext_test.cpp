@@ -84,8 +84,9 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     std::set<std::vector<int>> objects;
     for (const Object* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
-    EXPECT_EQ(objects, (std::set<std::vector<int>>{
-                           {20, lv.heights[5] - SCENERY_LIFT, 29, 0}, {40, 555, 30, 0}, {60, 640 - SCENERY_LIFT, 3, 0}}));
+    EXPECT_EQ(objects, (std::set<std::vector<int>>{{20, lv.heights[5] - SCENERY_LIFT, 29, 0},
+                                                   {40, 555, 30, 0},
+                                                   {60, 640 - SCENERY_LIFT, 3, 0}}));
 }
 
 TEST(LevelText, MistakesNameTheLine) {
@@ -177,7 +178,8 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         const std::list<Object*> objects = scenery_of(lv);
         EXPECT_GE(objects.size(), 30u) << path;
         for (const Object* o : objects)
-            EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)] - SCENERY_LIFT) << path << " x " << o->x;
+            EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)] - SCENERY_LIFT)
+                << path << " x " << o->x;
 
         std::ostringstream text;
         leveltext_dump(lv, manifest(), text);

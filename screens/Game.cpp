@@ -23,7 +23,6 @@ void Game::Restart() {
     snprintf(name, sizeof name, "level%02d.map", currentLevel);
     if (level)
         level->Load(name);
-    fflush(stdout); // progress lines reach a log file as they happen
     camX = 0;
     camY = 0;
     player.Restart();
@@ -42,17 +41,16 @@ void Game::NewGame() {
 }
 
 void Game::NextLevel() {
-    toProcess.clear();
     if (currentLevel >= 0 && currentLevel < AREA_COUNT)
         completed[currentLevel] = true;
     const bool* open = std::find(completed, completed + AREA_COUNT, false);
     if (open != completed + AREA_COUNT) {
         currentLevel = int(open - completed);
-        toProcess.push_back(&game);
+        switch_to(&game);
     } else {
         // The cutscene plays the script it has reached: the confrontation, or the ending.
         currentLevel = FINAL_LEVEL;
-        toProcess.push_back(&cutscene);
+        switch_to(&cutscene);
     }
     Restart();
 }

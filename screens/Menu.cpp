@@ -147,10 +147,9 @@ bool Menu::Update(float dt) {
 void Menu::ProcessOptions(int item) {
     switch (item) {
     case MENU_NEW_GAME:
-        toProcess.clear();
         cutscene.scene = 0;
         cutscene.line = 0;
-        toProcess.push_back(&cutscene);
+        switch_to(&cutscene);
         resumeItem = 1;
         game.NewGame();
         break;

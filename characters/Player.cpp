@@ -103,17 +103,8 @@ int clamp_byte(float v) {
     return v < 0 ? 0 : (v > 255 ? 255 : int(v));
 }
 
-SAMPLE* sample_at(int index) {
-    if (!data)
-        return nullptr;
-    for (int i = 0; i <= index; i++)
-        if (data[i].type == DAT_END)
-            return nullptr;
-    return data[index].type == DAT_SAMPLE ? static_cast<SAMPLE*>(data[index].dat) : nullptr;
-}
-
 void play_effect(int index, int volume, int pan) {
-    SAMPLE* s = sample_at(index);
+    SAMPLE* s = static_cast<SAMPLE*>(datafile_object(index, DAT_SAMPLE));
     if (!s)
         return;
     stop_sample(s);

@@ -196,3 +196,12 @@ void fatal_error(const char* format, ...) {
     allegro_exit();
     exit(-1);
 }
+
+void* datafile_object(int index, int type) {
+    if (!data || index < 0)
+        return nullptr;
+    for (int i = 0; i <= index; i++)
+        if (data[i].type == DAT_END)
+            return nullptr;
+    return data[index].type == type ? data[index].dat : nullptr;
+}

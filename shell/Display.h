@@ -37,6 +37,10 @@ void release_fonts();
 // (its type from the extension); a failure writes nothing and reports nothing.
 void save_screenshot(const char* filename);
 
+// The object at index of data when it is of the given type (DAT_BITMAP, DAT_SAMPLE); null
+// when no datafile is loaded, the index lies outside it or the object is of another kind.
+void* datafile_object(int index, int type);
+
 // The one way out for a failure the game cannot run without: a line on standard output, a
 // message box, Allegro shut down, exit status -1.
 [[noreturn]] void fatal_error(const char* format, ...);

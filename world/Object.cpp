@@ -24,19 +24,8 @@ void Object::Deserialize(FILE* file) {
 
 // The picture number comes from a level file: anything that is not a bitmap of the
 // loaded datafile draws nothing. A non-zero flag draws the same picture.
-static BITMAP* object_picture(int picture) {
-    if (!data || picture < 0)
-        return nullptr;
-    for (int i = 0; i <= picture; i++)
-        if (data[i].type == DAT_END)
-            return nullptr;
-    if (data[picture].type != DAT_BITMAP)
-        return nullptr;
-    return static_cast<BITMAP*>(data[picture].dat);
-}
-
 void Object::Draw(BITMAP*, int camX, int camY) {
-    BITMAP* pic = object_picture(picture);
+    BITMAP* pic = static_cast<BITMAP*>(datafile_object(picture, DAT_BITMAP));
     if (pic)
         gl_draw_sprite(screen, pic, x - camX - 32, y - camY - 64);
 }

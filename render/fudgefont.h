@@ -20,7 +20,8 @@ void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2);
 FONT* my_load_font(const char* filename, int size);
 
 void my_color(int r, int g, int b); // colour of all text written afterwards
-// centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws nothing.
+// centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws
+// nothing.
 int my_print(FONT* f, int x, int y, int centre, const char* format, ...);
 int my_print_right(FONT* f, int x, int y, const char* format, ...);
 int my_textout_ex(BITMAP* bmp, FONT* f, const char* text, int x, int y, int color, int bg);

@@ -14,4 +14,6 @@ void gl_polygon(BITMAP*, int, int*, int) {}
 void gl_rectfill(BITMAP*, int, int, int, int, int) {}
 void gl_draw_sprite(BITMAP*, BITMAP*, int, int) {}
 void gl_draw_sprite_ex(int, int, int) {}
-void* datafile_object(int, int) { return nullptr; }
+void* datafile_object(int, int) {
+    return nullptr;
+}

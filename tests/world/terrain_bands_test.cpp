@@ -79,7 +79,7 @@ void draw_reference(const Level& lv, int camX, int camY) {
         int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, T, X, T};
         const int bodyBand = (T + camY) / 128 - 1;
         plain_polygon(4, body,
-                   kind == GROUND_ICE ? makecol(132, 233, 248) : ground((bodyBand + c) & 1));
+                      kind == GROUND_ICE ? makecol(132, 233, 248) : ground((bodyBand + c) & 1));
         for (int y = T, b = (T + camY) / 128; y < SCREEN_H; y += 128, b++)
             plain_rectfill(X, y, X + 4, y + 128, ground((b + c) & 1));
     }
@@ -131,18 +131,23 @@ TEST(TerrainBands, MergedBandsEqualPerColumnBands) {
     } fixtures[] = {
         {"steps", [](int c) -> int { return 300 + (c / 5) * 23 % 200 - (c % 17 == 0 ? 90 : 0); },
          [](int c) -> int { return (c / 40) % 4; }},
-        {"flat across squares", [](int) -> int { return 96; }, [](int) -> int { return GROUND_GRASS; }},
+        {"flat across squares", [](int) -> int { return 96; },
+         [](int) -> int { return GROUND_GRASS; }},
         {"one-column spikes", [](int c) -> int { return c % 3 ? 350 : 221; },
          [](int c) -> int { return c % 7 == 0 ? GROUND_ICE : GROUND_HAY; }},
-        {"cliffs far off screen", [](int c) -> int { return (c / 20) % 3 == 0 ? -2000 : (c / 20) % 3 == 1 ? 2500 : 431; },
+        {"cliffs far off screen",
+         [](int c) -> int { return (c / 20) % 3 == 0   ? -2000
+                                   : (c / 20) % 3 == 1 ? 2500
+                                                       : 431; },
          [](int) -> int { return GROUND_WOOD; }},
-        {"below zero", [](int c) -> int { return -200 + (c * 13) % 170; }, [](int c) -> int { return c % 5; }},
+        {"below zero", [](int c) -> int { return -200 + (c * 13) % 170; },
+         [](int c) -> int { return c % 5; }},
         {"band boundaries", [](int c) -> int { return 96 + 128 * ((c / 9) % 4) - (c % 9 == 4); },
          [](int) -> int { return GROUND_GRASS; }},
     };
     // Cameras put the screen's bottom edge on, just above and just below band boundaries, and
     // start the column range at 0, mid-square and at the level's last columns.
-    const Cam cams[] = {{0, 0},     {-10, -100}, {100, 40},   {37, -53},  {517, 72},
+    const Cam cams[] = {{0, 0},     {-10, -100}, {100, 40},   {37, -53},    {517, 72},
                         {1234, 71}, {1234, 73},  {2000, 200}, {3001, -400}, {2600, -300}};
     for (const Fixture& f : fixtures) {
         Level lv;
@@ -171,8 +176,8 @@ TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
         const int width = int(lv.heights.size()) * COLUMN_WIDTH;
         for (int k = 0; k < 6; k++) {
             const int camX = std::max(0, (width - SCREEN_W) * k / 5);
-            const size_t mid = std::min(lv.heights.size() - 1,
-                                        size_t(camX + SCREEN_W / 2) / COLUMN_WIDTH);
+            const size_t mid =
+                std::min(lv.heights.size() - 1, size_t(camX + SCREEN_W / 2) / COLUMN_WIDTH);
             for (int dy : {-450, -380, -100})
                 expect_same_screen(lv, {camX, lv.heights[mid] + dy}, name);
         }

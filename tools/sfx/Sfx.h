@@ -6,8 +6,8 @@
 #include <vector>
 
 struct SfxSample {
-    int freq = 22050;            // sample rate in Hz, played at Allegro's normal speed (1000)
-    std::vector<uint16_t> data;  // mono, unsigned 16-bit, 0x8000 is silence
+    int freq = 22050;           // sample rate in Hz, played at Allegro's normal speed (1000)
+    std::vector<uint16_t> data; // mono, unsigned 16-bit, 0x8000 is silence
 };
 
 // Names as in assets/media/manifest.txt: SND_APPLE, SND_BANANA, SND_EGG, SND_CARROT,

@@ -1,7 +1,6 @@
 #include "render/GlCompat.h"
 
 #include <alleggl.h>
-#include <cmath>
 #include <cstdint>
 
 #include "shell/Display.h"
@@ -118,24 +117,21 @@ void draw_index(int index, int x, int y, const QuadCoords& c) {
 
 constexpr double pi = 3.141592653589793;
 
-// Moves the origin so that the sprite turns about the pivot, then draws it with `draw` at
-// (hw - px, -py). A positive angle turns clockwise because y points down the screen.
-template <typename Draw>
-void pivot(int x, int y, int w, int px, int py, float deg, float rad, Draw draw) {
+// Turns the sprite about its anchor point, the picture point (2·px - hw, py) that lands on
+// (x, y): upright, the quad's top-left corner is at (x + hw - 2·px, y - py), and turned, the
+// anchor stays on (x, y), so a tilted pig keeps its feet on the ground. A positive angle turns
+// clockwise because y points down the screen.
+template <typename Draw> void pivot(int x, int y, int w, int px, int py, float deg, Draw draw) {
     int hw = w / 2;
     glPushMatrix();
-    glTranslatef(x - px * std::cos(rad), y - py * std::sin(rad), 0);
+    glTranslatef(float(x), float(y), 0);
     glRotatef(deg, 0, 0, 1);
-    draw(hw - px, -py);
+    draw(hw - 2 * px, -py);
     glPopMatrix();
 }
 
 float fixed_degrees(fixed angle) {
     return angle * (1.0f / 65536) * (1.0f / 256) * 360;
-}
-
-float degrees_to_radians(float deg) {
-    return static_cast<float>(deg / 180 * pi);
 }
 
 } // namespace
@@ -162,14 +158,14 @@ void gl_draw_sprite_v_flip(BITMAP*, BITMAP* sprite, int x, int y) {
 
 void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, cx, cy, deg, degrees_to_radians(deg),
+    pivot(x, y, sprite->w, cx, cy, deg,
           [&](int dx, int dy) { gl_draw_sprite(bmp, sprite, dx, dy); });
 }
 
 void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
                             fixed angle) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, cx, cy, deg, degrees_to_radians(deg),
+    pivot(x, y, sprite->w, cx, cy, deg,
           [&](int dx, int dy) { gl_draw_sprite_h_flip(bmp, sprite, dx, dy); });
 }
 
@@ -177,16 +173,16 @@ void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, i
 void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
                             fixed angle) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, sprite->w - cx, sprite->h - cy, deg, degrees_to_radians(deg),
+    pivot(x, y, sprite->w, sprite->w - cx, sprite->h - cy, deg,
           [&](int dx, int dy) { gl_draw_sprite_v_flip(bmp, sprite, dx, dy); });
 }
 
 void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle) {
-    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi), angle,
+    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi),
           [&](int dx, int dy) { gl_draw_sprite_ex(index, dx, dy); });
 }
 
 void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle) {
-    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi), angle,
+    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi),
           [&](int dx, int dy) { gl_draw_sprite_h_flip_ex(index, dx, dy); });
 }

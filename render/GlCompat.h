@@ -27,7 +27,9 @@ void gl_draw_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
 void gl_draw_sprite_h_flip_ex(int index, int x, int y);
 void gl_draw_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
 
-// Angles: fixed 16.16 with 256.0 per turn, or radians for the _ex calls. (cx, cy) is the pivot.
+// Angles: fixed 16.16 with 256.0 per turn, or radians for the _ex calls. (cx, cy) is the pivot:
+// the picture point (2·cx - w/2, cy) stands on (x, y) and the picture turns about it, so with
+// cx = w/2 and cy = h the bottom centre stays on (x, y) at every angle.
 void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
 void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
 void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);

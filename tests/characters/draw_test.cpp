@@ -10,6 +10,7 @@
 #include "render/GlCompat.h"
 #include "shell/Display.h"
 #include "world/Level.h"
+#include "tests/world/ShippedContent.h"
 
 namespace {
 
@@ -168,6 +169,89 @@ TEST_F(DrawTest, TiltFollowsTheSlopeAndIsKeptInTheAir) {
         player.Draw(nullptr, 0, 0);
         EXPECT_NEAR(player.angle, c.angle, 1e-5f);
     }
+}
+
+// Pig frames in red with a 4 x 4 green mark at the bottom centre, the point the pig stands on,
+// in place of the suite's pictures while it lives.
+class MarkedFrames {
+  public:
+    static constexpr int MARK = 4;
+    MarkedFrames() : saved(data) {
+        for (int i = 0; i < 23; i++) {
+            const bool frame = i >= 11;
+            BITMAP* b = create_bitmap(frame ? FRAME_W : 8, frame ? FRAME_H : 8);
+            clear_to_color(b, makecol(255, 0, 0));
+            if (frame)
+                rectfill(b, FRAME_W / 2 - MARK / 2, FRAME_H - MARK, FRAME_W / 2 + MARK / 2 - 1,
+                         FRAME_H - 1, makecol(0, 255, 0));
+            objects[i] = {b, DAT_BITMAP, 0, nullptr};
+        }
+        objects[23] = {nullptr, DAT_END, 0, nullptr};
+        data = objects;
+        install_textures();
+    }
+    ~MarkedFrames() {
+        data = saved;
+        install_textures();
+        for (int i = 0; i < 23; i++)
+            destroy_bitmap(static_cast<BITMAP*>(objects[i].dat));
+    }
+
+  private:
+    DATAFILE* saved;
+    DATAFILE objects[24];
+};
+
+// The tilt the pig takes standing on column i (Draw works it out from the ground).
+float tilt_on_column(size_t i) {
+    player = Player();
+    player.x = float(i * COLUMN_WIDTH + COLUMN_WIDTH / 2);
+    player.y = float(level->heights[i]);
+    player.Draw(nullptr, int(player.x) + 10000, 0); // far off screen: only the tilt matters
+    return player.angle;
+}
+
+TEST_F(DrawTest, TiltedPigStandsOnTheSteepestSlopesOfEveryShippedLevel) {
+    MarkedFrames marked;
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        if (!load_shipped_level(n, *level))
+            continue;
+        levels++;
+        // The steepest climb and the steepest fall of the level, as the pig tilts on them.
+        size_t up = 0, down = 0;
+        float upAngle = 0, downAngle = 0;
+        for (size_t i = 0; i < level->heights.size(); i++) {
+            const float a = tilt_on_column(i);
+            if (a < upAngle) {
+                upAngle = a;
+                up = i;
+            }
+            if (a > downAngle) {
+                downAngle = a;
+                down = i;
+            }
+        }
+        for (size_t column : {up, down})
+            for (int facing : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "level " << n << ", column " << column
+                                                << (column == up ? " (uphill)" : " (downhill)")
+                                                << (facing ? ", facing left" : ", facing right"));
+                const float angle = tilt_on_column(column);
+                gl_test_reset();
+                player.facingLeft = facing;
+                // Foot point on the screen at (400, 300).
+                player.Draw(nullptr, int(player.x) - 400, int(player.y) - 300);
+                EXPECT_FLOAT_EQ(player.angle, angle);
+                float cx, cy;
+                ASSERT_TRUE(gl_test_channel_centre(1, &cx, &cy)) << "the pig was not drawn";
+                // The mark's centre lies 2 px above the feet in the picture, turned with it.
+                EXPECT_NEAR(cx - 2 * std::sin(angle), 400, 1.0f) << "tilt " << angle;
+                EXPECT_NEAR(cy + 2 * std::cos(angle), 300, 1.0f) << "tilt " << angle;
+            }
+    }
+    if (levels == 0)
+        GTEST_SKIP() << "no shipped levels in this build";
 }
 
 TEST_F(DrawTest, OnScreenOnlyStrictlyInsideTheView) {

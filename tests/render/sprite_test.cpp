@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -192,6 +193,110 @@ TEST_F(Sprites, FixedSixtyFourIsAQuarterTurnClockwise) {
     expect_picture(
         left, top, pic_h, pic_w, [](int a, int b) { return quarter(b, pic_h - 1 - a); },
         "quarter turn");
+}
+
+// A pig-sized picture in red with a 4 x 4 green mark at its bottom centre and a blue one at its
+// top centre, each in a channel of its own, so the drawn marks can be found to a fraction of a
+// pixel.
+class Turns : public testing::Test {
+  protected:
+    static constexpr int W = 64, H = 48, HW = W / 2, MARK = 4;
+    void SetUp() override {
+        saved = data;
+        picture = create_bitmap_ex(32, W, H);
+        clear_to_color(picture, makecol32(255, 0, 0));
+        rectfill(picture, HW - MARK / 2, H - MARK, HW + MARK / 2 - 1, H - 1, makecol32(0, 255, 0));
+        rectfill(picture, HW - MARK / 2, 0, HW + MARK / 2 - 1, MARK - 1, makecol32(0, 0, 255));
+        objects[0] = {picture, DAT_BITMAP, 0, nullptr};
+        objects[1] = {nullptr, DAT_END, 0, nullptr};
+        data = objects;
+        install_textures();
+        gl_test_reset();
+    }
+    void TearDown() override {
+        data = saved;
+        texture.clear();
+        destroy_bitmap(picture);
+    }
+
+    DATAFILE objects[2] = {};
+    BITMAP* picture = nullptr;
+    DATAFILE* saved = nullptr;
+};
+
+TEST_F(Turns, TurnedPictureKeepsItsAnchorOnThePoint) {
+    constexpr int x = 400, y = 300;
+    constexpr double pi = 3.141592653589793;
+    using PivotCall = std::function<void(float rad)>;
+    struct Variant {
+        const char* what;
+        PivotCall draw;
+        int channel; // the mark that sits on the anchor: green at the bottom, blue at the top
+    } variants[] = {
+        {"by index", [](float a) { gl_pivot_sprite_ex(0, x, y, HW, H, a); }, 1},
+        {"by index, mirrored", [](float a) { gl_pivot_sprite_h_flip_ex(0, x, y, HW, H, a); }, 1},
+        {"fixed",
+         [this](float a) { gl_pivot_sprite(screen, picture, x, y, HW, H, ftofix(a * 128 / pi)); },
+         1},
+        {"fixed, mirrored",
+         [this](float a) {
+             gl_pivot_sprite_h_flip(screen, picture, x, y, HW, H, ftofix(a * 128 / pi));
+         },
+         1},
+        // Upside down the pivot counts from the far corner: (HW, 0) is the picture's top
+        // centre, drawn at the bottom.
+        {"upside down",
+         [this](float a) {
+             gl_pivot_sprite_v_flip(screen, picture, x, y, HW, 0, ftofix(a * 128 / pi));
+         },
+         2},
+    };
+    for (const Variant& v : variants)
+        for (float angle : {-1.2f, -0.46f, -0.2f, 0.0f, 0.05f, 0.2f, 0.46f, 1.2f}) {
+            SCOPED_TRACE(testing::Message() << v.what << " at " << angle << " rad");
+            gl_test_reset();
+            v.draw(angle);
+            float cx, cy;
+            ASSERT_TRUE(gl_test_channel_centre(v.channel, &cx, &cy));
+            // The mark's centre lies 2 px above the anchor in the picture; turned with it.
+            const float ax = cx - 2 * std::sin(angle), ay = cy + 2 * std::cos(angle);
+            EXPECT_NEAR(ax, x, 1.0f);
+            EXPECT_NEAR(ay, y, 1.0f);
+        }
+}
+
+TEST_F(Turns, UprightPictureLiesWhereThePlainCallPutsIt) {
+    // Upright, the quad's top-left corner is at (x + hw - 2 cx, y - cy) whatever the pivot.
+    constexpr int x = 300, y = 250;
+    struct Case {
+        int cx, cy;
+    } cases[] = {{HW, H}, {0, 0}, {10, 7}, {W, -5}, {-3, H + 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pivot " << c.cx << ", " << c.cy);
+        const int left = x + HW - 2 * c.cx, top = y - c.cy;
+        struct Pair {
+            const char* what;
+            std::function<void()> pivoted, plain;
+        } pairs[] = {
+            {"by index", [&] { gl_pivot_sprite_ex(0, x, y, c.cx, c.cy, 0); },
+             [&] { gl_draw_sprite_ex(0, left, top); }},
+            {"by index, mirrored", [&] { gl_pivot_sprite_h_flip_ex(0, x, y, c.cx, c.cy, 0); },
+             [&] { gl_draw_sprite_h_flip_ex(0, left, top); }},
+            {"fixed", [&] { gl_pivot_sprite(screen, picture, x, y, c.cx, c.cy, 0); },
+             [&] { gl_draw_sprite(screen, picture, left, top); }},
+            {"fixed, mirrored",
+             [&] { gl_pivot_sprite_h_flip(screen, picture, x, y, c.cx, c.cy, 0); },
+             [&] { gl_draw_sprite_h_flip(screen, picture, left, top); }},
+        };
+        for (const Pair& p : pairs) {
+            gl_test_reset();
+            p.pivoted();
+            const std::vector<Rgb> pivoted = gl_test_screen();
+            gl_test_reset();
+            p.plain();
+            EXPECT_TRUE(pivoted == gl_test_screen()) << p.what;
+        }
+    }
 }
 
 TEST_F(Sprites, AnUnregisteredBitmapIsEnteredWithTextureZero) {

@@ -30,3 +30,21 @@ std::vector<Rgb> gl_test_screen() {
         }
     return out;
 }
+
+bool gl_test_channel_centre(int channel, float* x, float* y) {
+    const std::vector<Rgb> px = gl_test_screen();
+    double sum = 0, sx = 0, sy = 0;
+    for (int j = 0; j < SCREEN_H; j++)
+        for (int i = 0; i < SCREEN_W; i++) {
+            const Rgb& p = px[size_t(j) * SCREEN_W + i];
+            const int v = channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+            sum += v;
+            sx += v * (i + 0.5);
+            sy += v * (j + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    *x = float(sx / sum);
+    *y = float(sy / sum);
+    return true;
+}

@@ -17,3 +17,8 @@ void gl_test_reset();
 Rgb gl_test_pixel(int x, int y);
 // The whole screen, top row first.
 std::vector<Rgb> gl_test_screen();
+// The centre of what is lit in one channel (0 red, 1 green, 2 blue), weighted by that channel,
+// in screen coordinates (a pixel's centre at +0.5); false when the channel is dark everywhere.
+// Draw the mark in a channel nothing else uses: partly covered edge pixels then count in
+// proportion, so the centre is exact to a fraction of a pixel.
+bool gl_test_channel_centre(int channel, float* x, float* y);

@@ -22,7 +22,9 @@ const char* const shape_labels[3] = {"Switch to widescreen mode", "Switch to tal
 const char* const credits_line = "Grubbo the Hog - fonts and sounds credited in README";
 const char* const marker = "-->                                                                <--";
 
-// Volumes as last read back from Allegro (0 to 255).
+// Volumes as last read back from Allegro (0 to 255). Every update reads them before it handles
+// its keys, so a Left or Right buffered while the window opened steps from the volumes really
+// set at start-up, not from 0.
 int mv = 0, sv = 0;
 
 } // namespace
@@ -103,6 +105,7 @@ bool Menu::Update(float dt) {
     bool result = false;
     // At very high frame rates dt * 500 truncates to 0; a press must still move the volume.
     const int step = std::max(1, int(dt * 500));
+    get_volume(&sv, &mv);
     if (keys) {
         for (int code : *keys) {
             switch (code) {
@@ -168,7 +171,9 @@ void Menu::ProcessOptions(int item) {
         screenmode = screenmode >= 2 ? 0 : screenmode + 1;
         apply_screen_shape(screenmode);
         items[MENU_SHAPE] = shape_labels[screenmode];
-        menu_setup_screen(fullscreen);
+        // The new shape's full-screen size may be refused, leaving a window: keep what opened.
+        fullscreen = menu_setup_screen(fullscreen);
+        items[MENU_DISPLAY] = fullscreen ? "Windowed Mode" : "Fullscreen Mode";
         break;
     case MENU_WEBSITE:
         open_web_page(band_website);

@@ -159,7 +159,9 @@ int setup_screen(int want_fullscreen) {
         if (!*slot.font)
             fatal_error("FATAL ERROR: Could not load the font \"%s\".", slot.path);
     }
-    return full ? -1 : 0;
+    // What really opened, whoever asked: a refused full-screen size leaves a window.
+    fullscreen = full ? -1 : 0;
+    return fullscreen;
 }
 
 void save_screenshot(const char* filename) {

@@ -8,7 +8,7 @@ extern int desktop_res_status; // 0 when dw and dh are valid
 extern float desktop_ratio;    // dw / dh, or 4/3 when unknown
 extern int win_w, win_h;       // requested window size
 extern int fs_w, fs_h;         // requested full-screen size
-extern int fullscreen;         // -1 full screen, 0 window
+extern int fullscreen;         // -1 full screen, 0 window: what setup_screen last opened
 
 extern DATAFILE* data; // "media/grubbo.dat"
 extern FONT* fMenu;    // menu, HUD and choices, 14 px
@@ -28,8 +28,8 @@ void apply_screen_shape(int mode);
 // Once at start-up, before any graphics mode: colour depth, desktop size, window 800 x 600.
 void get_video_info();
 // Opens the display (window first unless want_fullscreen) and reloads datafile, textures and
-// fonts. Returns -1 for full screen, 0 for a window; ends the program when nothing opens or
-// when the datafile or a font cannot be loaded.
+// fonts. Returns -1 for full screen, 0 for a window, and stores that in fullscreen; ends the
+// program when nothing opens or when the datafile or a font cannot be loaded.
 int setup_screen(int want_fullscreen);
 // Releases the three fonts; called before the context they live in goes away.
 void release_fonts();

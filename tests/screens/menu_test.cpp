@@ -80,6 +80,55 @@ TEST_F(MenuTest, LeftAndRightStepTheChosenVolume) {
     }
 }
 
+TEST_F(MenuTest, FirstFrameStepsFromTheVolumesSetAtStartUp) {
+    // Keys pressed while the window opens land in the menu's first frame, before it has shown
+    // a volume. Whatever the menu read before, they step from the volumes set at start-up.
+    struct Case {
+        const char* what;
+        int item;
+        std::vector<int> codes;
+        int digiAfter, midiAfter;
+        const char* music;
+        const char* sound;
+    } cases[] = {
+        {"Left and Right on New Game",
+         MENU_NEW_GAME,
+         {KEY_LEFT, KEY_RIGHT, KEY_LEFT},
+         255,
+         191,
+         "Music Volume: 75%",
+         "Sound Volume: 100%"},
+        {"Right on the music",
+         MENU_MUSIC,
+         {KEY_RIGHT},
+         255,
+         199,
+         "Music Volume: 78%",
+         "Sound Volume: 100%"},
+        {"Left on the sound",
+         MENU_SOUND,
+         {KEY_LEFT, KEY_LEFT},
+         239,
+         191,
+         "Music Volume: 75%",
+         "Sound Volume: 94%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_volume(0, 0);
+        Press(menu, {});      // an earlier frame read other volumes
+        set_volume(255, 191); // start-up's volumes
+        menu.selection = c.item;
+        Press(menu, c.codes, 1.0f / 60);
+        int digi = -1, midi = -1;
+        get_volume(&digi, &midi);
+        EXPECT_EQ(digi, c.digiAfter);
+        EXPECT_EQ(midi, c.midiAfter);
+        EXPECT_EQ(menu.items[MENU_MUSIC], c.music);
+        EXPECT_EQ(menu.items[MENU_SOUND], c.sound);
+    }
+}
+
 static std::vector<int> display_requests;
 static int display_result = 0;
 static int fake_setup_screen(int want_fullscreen) {
@@ -101,6 +150,23 @@ TEST_F(MenuTest, ShapeItemCyclesThroughTheThreeShapes) {
         EXPECT_EQ(screenmode, shapes[i]);
     }
     EXPECT_EQ(display_requests, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MenuTest, ARefusedFullScreenShapeLeavesAWindowAndSaysSo) {
+    menu_setup_screen = fake_setup_screen;
+    display_requests.clear();
+    fullscreen = -1;
+    display_result = 0; // the new shape's full-screen size is refused: a window opened
+    menu.selection = MENU_SHAPE;
+    EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_EQ(menu.items[MENU_DISPLAY], "Fullscreen Mode");
+    // The next toggle asks for full screen again instead of for the window it already is.
+    menu.selection = MENU_DISPLAY;
+    display_result = -1;
+    EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+    EXPECT_EQ(display_requests, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(menu.items[MENU_DISPLAY], "Windowed Mode");
 }
 
 TEST_F(MenuTest, DisplayLabelFollowsWhatTheDisplayBecame) {

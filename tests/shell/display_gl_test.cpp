@@ -60,7 +60,9 @@ TEST_F(SetupScreen, OpensAWindowAndReloadsEverythingEachTime) {
 TEST_F(SetupScreen, RefusedFullScreenFallsBackToTheWindow) {
     fs_w = 100000; // no display mode this size
     fs_h = 100000;
+    fullscreen = -1; // the display was full screen before
     EXPECT_EQ(setup_screen(-1), 0);
+    EXPECT_EQ(fullscreen, 0) << "fullscreen says what opened";
     EXPECT_EQ(SCREEN_W, win_w);
     EXPECT_EQ(SCREEN_H, win_h);
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "render/GlCompat.h"
 #include "render/fudgefont.h"
@@ -27,6 +29,30 @@ const FontSlot font_slots[] = {
     {&fTitle, "fonts/GiddyupStd.ttf", 32},
     {&fDialog, "fonts/HoboStd.ttf", 18},
 };
+
+// Saves bmp to filename through a temporary file beside it, renamed over the old file once
+// complete: whoever reads the file (a viewer, the end-to-end tests) never sees it half-written.
+// The temporary name keeps the extension, from which Allegro picks the file type, and holds the
+// process id, so two games writing into one folder never share it. False when nothing was saved.
+bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
+    const std::string path = filename;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const size_t stem_end =
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path.size()
+                                                                                  : dot;
+    const std::string temp =
+        path.substr(0, stem_end) + ".part" + std::to_string(getpid()) + path.substr(stem_end);
+    if (save_bitmap(temp.c_str(), bmp, nullptr) != 0) {
+        remove(temp.c_str());
+        return false;
+    }
+    if (rename(temp.c_str(), filename) != 0) {
+        remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
 
 // The sky colour (2, 48, 58) at entry 0 fading to black at entry 255, in Allegro's 0..63 scale.
 void set_sky_palette() {
@@ -164,15 +190,15 @@ int setup_screen(int want_fullscreen) {
     return fullscreen;
 }
 
-void save_screenshot(const char* filename) {
+bool save_screenshot(const char* filename) {
     const int w = SCREEN_W, h = SCREEN_H;
     std::unique_ptr<BITMAP, void (*)(BITMAP*)> bmp(create_bitmap_ex(32, w, h), destroy_bitmap);
     if (!bmp)
-        return;
+        return false;
     std::unique_ptr<unsigned char, void (*)(void*)> buffer(
         static_cast<unsigned char*>(malloc(size_t(w) * h * 4)), free);
     if (!buffer)
-        return;
+        return false;
 
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
@@ -183,7 +209,7 @@ void save_screenshot(const char* filename) {
         const unsigned char* src = buffer.get() + size_t(h - 1 - y) * row_bytes;
         std::copy(src, src + row_bytes, bmp->line[y]);
     }
-    save_bitmap(filename, bmp.get(), nullptr);
+    return save_bitmap_atomically(filename, bmp.get());
 }
 
 void fatal_error(const char* format, ...) {

@@ -34,8 +34,9 @@ int setup_screen(int want_fullscreen);
 // Releases the three fonts; called before the context they live in goes away.
 void release_fonts();
 // Writes the colour buffer as it is after the flip (rows turned top-down) to an image file
-// (its type from the extension); a failure writes nothing and reports nothing.
-void save_screenshot(const char* filename);
+// (its type from the extension), replacing an old one whole; a failure writes nothing, reports
+// nothing and returns false.
+bool save_screenshot(const char* filename);
 
 // The object at index of data when it is of the given type (DAT_BITMAP, DAT_SAMPLE); null
 // when no datafile is loaded, the index lies outside it or the object is of another kind.

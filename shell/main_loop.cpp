@@ -18,6 +18,8 @@ namespace {
 
 // Written by Allegro's window thread, read by the frame loop.
 std::atomic<bool> close_requested{false};
+// The current press of F12 has had its line on standard output.
+bool screenshot_reported = false;
 
 void loop_report_gl_errors() {
     GLenum code;
@@ -122,8 +124,15 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     allegro_gl_flip();
 
     if (key[KEY_F12]) {
-        save_screenshot("grubbo.bmp");
+        // One line for each press, once the file is in place: whoever waits for the picture
+        // (a player, the end-to-end tests) learns that a frame drawn after the press is saved.
+        if (save_screenshot("grubbo.bmp") && !screenshot_reported) {
+            printf("Screenshot saved to %s\n", "grubbo.bmp");
+            screenshot_reported = true;
+        }
         timer.TimeElapsed(); // the time spent saving does not reach the game
+    } else {
+        screenshot_reported = false;
     }
     rest(1);
     return true;

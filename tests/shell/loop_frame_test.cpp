@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <allegro.h>
 #include <alleggl.h>
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +42,19 @@ Rgb bitmap_pixel(BITMAP* b, int x, int y) {
     return {uint8_t(getr_depth(bitmap_color_depth(b), c)),
             uint8_t(getg_depth(bitmap_color_depth(b), c)),
             uint8_t(getb_depth(bitmap_color_depth(b), c))};
+}
+
+// The names in the current directory, sorted.
+std::vector<std::string> dir_entries() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(".")) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool near(Rgb a, Rgb b) {
@@ -101,6 +116,51 @@ TEST_F(LoopFrame, AFullFrameShowsTheScreensAndF12SavesIt) {
         EXPECT_TRUE(near(bitmap_pixel(shot, x, 20), sky)) << "text below its line at x " << x;
     EXPECT_TRUE(near(bitmap_pixel(shot, 795, 14), sky));
     destroy_bitmap(shot);
+}
+
+// A new screenshot replaces the old file whole (a reader never sees it half-written): the old
+// file's other name still holds the old bytes, and nothing else is left in the folder.
+TEST_F(LoopFrame, F12ReplacesTheOldScreenshotWholeAndLeavesNoTemporaryFile) {
+    FILE* f = fopen("grubbo.bmp", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("old", f);
+    fclose(f);
+    ASSERT_EQ(link("grubbo.bmp", "old.bmp"), 0);
+
+    key[KEY_F12] = 1;
+    EXPECT_TRUE(loop_frame(timer, keylist));
+    EXPECT_TRUE(loop_frame(timer, keylist)); // held: saved again over the first one
+
+    EXPECT_EQ(dir_entries(), (std::vector<std::string>{"grubbo.bmp", "old.bmp"}));
+    EXPECT_EQ(file_size_ex("old.bmp"), 3) << "the old file was rewritten in place";
+    BITMAP* shot = load_bitmap("grubbo.bmp", nullptr);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 800);
+    destroy_bitmap(shot);
+    remove("old.bmp");
+}
+
+// Each press of F12 says once on standard output that its picture is saved, however long the
+// key is held: the end-to-end tests count these lines to know a press has been seen.
+TEST_F(LoopFrame, EachPressOfF12IsReportedOnce) {
+    loop_frame(timer, keylist); // F12 up: a press held in an earlier test is over
+    testing::internal::CaptureStdout();
+    key[KEY_F12] = 1;
+    loop_frame(timer, keylist);
+    loop_frame(timer, keylist);
+    key[KEY_F12] = 0;
+    loop_frame(timer, keylist);
+    key[KEY_F12] = 1;
+    loop_frame(timer, keylist);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Screenshot saved to grubbo.bmp\nScreenshot saved to grubbo.bmp\n");
+}
+
+// Into a folder that does not exist nothing is written, and no temporary file is left anywhere.
+TEST_F(LoopFrame, AScreenshotThatCannotBeWrittenLeavesNothing) {
+    save_screenshot("missing/grubbo.bmp");
+    EXPECT_TRUE(dir_entries().empty());
 }
 
 TEST_F(LoopFrame, WithoutF12NoScreenshotIsWritten) {

@@ -10,6 +10,7 @@
 #include "screens/Game.h"
 #include "shell/Display.h"
 #include "shell/Joystick.h"
+#include "shell/MediaIndex.h"
 #include "shell/main.h"
 #include "world/Apple.h"
 #include "world/Level.h"
@@ -46,10 +47,6 @@ constexpr float HOLD_TIME = 3;     // s of level time the chaser waits above the
 constexpr float HOLD_Y = -500;
 
 constexpr float LOSS_INTERVAL = 0.0016666667f; // s of contact per item lost
-
-constexpr int SND_JUMP = 27;
-constexpr int SND_LOSE = 28;
-constexpr int FIRST_FRAME = 11;
 
 // Ground-follow distance (px) by ground kind; unknown kinds follow like grass.
 float follow_distance(int kind) {
@@ -104,7 +101,7 @@ int clamp_byte(float v) {
 }
 
 void play_effect(int index, int volume, int pan) {
-    SAMPLE* s = static_cast<SAMPLE*>(datafile_object(index, DAT_SAMPLE));
+    SAMPLE* s = datafile_sample(index);
     if (!s)
         return;
     stop_sample(s);
@@ -213,7 +210,7 @@ void Player::Jump() {
         return;
     vy = JUMP_SPEED;
     const float d = x - player.x;
-    play_effect(SND_JUMP, player_jump_volume(d), player_jump_pan(d));
+    play_effect(media::SND_JUMP, player_jump_volume(d), player_jump_pan(d));
 }
 
 bool Player::IsOnScreen(int camX, int camY) {
@@ -265,7 +262,7 @@ void Player::LoseItem(float dt) {
         score -= scorevalue[k] / 4;
         if (level)
             level->SpawnItem(k, trunc_px(x), trunc_px(y));
-        play_effect(SND_LOSE, 255, 127);
+        play_effect(media::SND_LOSE, 255, 127);
     }
 }
 
@@ -318,10 +315,10 @@ bool Player::UpdateAI(float dt) {
 }
 
 void Player::Draw(BITMAP*, int camX, int camY) {
-    if (!data)
+    const BITMAP* first = datafile_bitmap(media::PIG00);
+    if (!first)
         return;
     if (pl_w == 0) {
-        const BITMAP* first = static_cast<const BITMAP*>(data[FIRST_FRAME].dat);
         pl_w = first->w;
         pl_h = first->h;
     }
@@ -364,7 +361,7 @@ void Player::Draw(BITMAP*, int camX, int camY) {
     int i = trunc_px(animPos) % mod;
     if (i < 0)
         i += mod;
-    const int frame = FIRST_FRAME + anim[i];
+    const int frame = media::PIG00 + anim[i];
 
     // Pivot at the bottom centre so the pig stands on the foot point and tilts with the slope.
     const int sx = trunc_px(x) - camX;

@@ -105,12 +105,11 @@ void draw_bitmap(BITMAP* sprite, int x, int y, const QuadCoords& c) {
     emit_quad_i(c, x, y, sprite->w, sprite->h);
 }
 
-BITMAP* data_bitmap(int index) {
-    return static_cast<BITMAP*>(data[index].dat);
-}
-
+// An index that names no bitmap of the datafile draws nothing.
 void draw_index(int index, int x, int y, const QuadCoords& c) {
-    BITMAP* bmp = data_bitmap(index);
+    BITMAP* bmp = datafile_bitmap(index);
+    if (!bmp)
+        return;
     bind_texture(static_cast<uintptr_t>(index));
     emit_quad_f(c, x, y, bmp->w, bmp->h);
 }
@@ -178,11 +177,17 @@ void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, i
 }
 
 void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle) {
-    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi),
+    BITMAP* bmp = datafile_bitmap(index);
+    if (!bmp)
+        return;
+    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi),
           [&](int dx, int dy) { gl_draw_sprite_ex(index, dx, dy); });
 }
 
 void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle) {
-    pivot(x, y, data_bitmap(index)->w, cx, cy, static_cast<float>(angle * 180 / pi),
+    BITMAP* bmp = datafile_bitmap(index);
+    if (!bmp)
+        return;
+    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi),
           [&](int dx, int dy) { gl_draw_sprite_h_flip_ex(index, dx, dy); });
 }

@@ -9,6 +9,7 @@
 #include "screens/Game.h"
 #include "screens/Menu.h"
 #include "shell/Display.h"
+#include "shell/MediaIndex.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void Cutscene::GameOver() {
 
 void Cutscene::Draw(BITMAP* target) {
     static const char* const name[3] = {"Farmer Ted", "Grubbo the Hog", "Narvell"};
-    static const int pic[3] = {8, 10, 9};
+    static const int pic[3] = {media::TED, media::GRUBBO, media::NARVELL};
     const int cx = SCREEN_W / 2;
     const int cy = SCREEN_H / 2;
     const ScriptLine& record = bit[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
@@ -137,9 +138,8 @@ void Cutscene::Draw(BITMAP* target) {
         game.Draw(target);
     my_color(0, 0, 0);
     my_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
-    if (data)
-        gl_draw_sprite(target, static_cast<BITMAP*>(data[pic[record.speaker]].dat), cx - 32,
-                       cy - 80);
+    if (BITMAP* portrait = datafile_bitmap(pic[record.speaker]))
+        gl_draw_sprite(target, portrait, cx - 32, cy - 80);
     gl_rect(target, cx - 33, cy - 81, cx + 32, cy - 16, 0);
     my_color(0, 0, 0);
     my_print(fDialog, cx, cy + 12, 1, "%s", record.text);

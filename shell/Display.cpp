@@ -233,3 +233,11 @@ void* datafile_object(int index, int type) {
             return nullptr;
     return data[index].type == type ? data[index].dat : nullptr;
 }
+
+BITMAP* datafile_bitmap(int index) {
+    return static_cast<BITMAP*>(datafile_object(index, DAT_BITMAP));
+}
+
+SAMPLE* datafile_sample(int index) {
+    return static_cast<SAMPLE*>(datafile_object(index, DAT_SAMPLE));
+}

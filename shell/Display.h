@@ -41,6 +41,9 @@ bool save_screenshot(const char* filename);
 // The object at index of data when it is of the given type (DAT_BITMAP, DAT_SAMPLE); null
 // when no datafile is loaded, the index lies outside it or the object is of another kind.
 void* datafile_object(int index, int type);
+// The same for the two kinds the game reads (indices in shell/MediaIndex.h).
+BITMAP* datafile_bitmap(int index);
+SAMPLE* datafile_sample(int index);
 
 // The one way out for a failure the game cannot run without: a line on standard output, a
 // message box, Allegro shut down, exit status -1.

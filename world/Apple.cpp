@@ -8,6 +8,7 @@
 #include "characters/Player.h"
 #include "render/GlCompat.h"
 #include "shell/Display.h"
+#include "shell/MediaIndex.h"
 #include "world/BinaryIO.h"
 
 constexpr float HOMING_PULL = 2500;      // px/s^2 at full strength
@@ -15,8 +16,6 @@ constexpr float HOMING_RANGE_SQ = 16384; // (128 px)^2: a lying item starts homi
 constexpr float EAT_RANGE_SQ = 1024;     // (32 px)^2: the pig eats the item
 constexpr float THROWN_GRAVITY = 1250;   // px/s^2
 constexpr float HOMING_SPEED_MAX = 1000; // px/s on each axis
-constexpr int FIRST_PICTURE = 4;         // datafile index of the apple picture
-constexpr int FIRST_SOUND = 23;          // datafile index of the apple crunch
 
 Apple::Apple(int x_, int y_, int kind_) : x(float(x_)), y(float(y_)), kind(kind_) {}
 
@@ -35,10 +34,9 @@ static float steer(float v, bool pigIsBelow, float f) {
 }
 
 static void play_pickup_sound(int kind) {
-    if (!data)
-        return;
-    play_sample(static_cast<SAMPLE*>(data[FIRST_SOUND + kind].dat), 255, 127, 800 + rand() % 401,
-                0);
+    SAMPLE* s = datafile_sample(media::SND_APPLE + kind);
+    if (s)
+        play_sample(s, 255, 127, 800 + rand() % 401, 0);
 }
 
 bool Apple::Update(float dt) {
@@ -77,13 +75,13 @@ bool Apple::Update(float dt) {
 }
 
 void Apple::Draw(BITMAP*, int camX, int camY) {
-    if (!data)
+    const BITMAP* pic = datafile_bitmap(media::APPLE + kind);
+    if (!pic)
         return;
-    const BITMAP* pic = static_cast<BITMAP*>(data[FIRST_PICTURE + kind].dat);
     // An item can be anywhere (thrown far off, or placed so by a file): keep the sums in range.
     constexpr int64_t limit = 1 << 24;
     const int64_t sx = int64_t(float_to_int32(x)) - camX - pic->w / 2;
     const int64_t sy = int64_t(float_to_int32(y)) - camY - pic->h / 2;
-    gl_draw_sprite_ex(FIRST_PICTURE + kind, int(std::clamp(sx, -limit, limit)),
+    gl_draw_sprite_ex(media::APPLE + kind, int(std::clamp(sx, -limit, limit)),
                       int(std::clamp(sy, -limit, limit)));
 }

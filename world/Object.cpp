@@ -25,7 +25,7 @@ void Object::Deserialize(FILE* file) {
 // The picture number comes from a level file: anything that is not a bitmap of the
 // loaded datafile draws nothing. A non-zero flag draws the same picture.
 void Object::Draw(BITMAP*, int camX, int camY) {
-    BITMAP* pic = static_cast<BITMAP*>(datafile_object(picture, DAT_BITMAP));
+    BITMAP* pic = datafile_bitmap(picture);
     if (pic)
         gl_draw_sprite(screen, pic, x - camX - 32, y - camY - 64);
 }

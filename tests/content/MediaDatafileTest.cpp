@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Media.h"
+#include "shell/MediaIndex.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ struct Loaded {
     }
 };
 
-const Loaded& media() {
+const Loaded& shipped() {
     static Loaded loaded;
     return loaded;
 }
 
 BITMAP* bitmap_at(int index) {
-    return static_cast<BITMAP*>(media().d[index].dat);
+    return static_cast<BITMAP*>(shipped().d[index].dat);
 }
 
 bool opaque(BITMAP* b, int x, int y) {
@@ -58,20 +59,20 @@ int opaque_count(BITMAP* b) {
     return n;
 }
 
-constexpr int first_pig = 11, pig_frames = 12;
+constexpr int first_pig = media::PIG00, pig_frames = 12;
 
 } // namespace
 
 TEST(MediaDatafile, LoadsWithEveryManifestEntryAtItsIndexKindAndName) {
-    ASSERT_TRUE(media().error.empty()) << media().error;
-    ASSERT_NE(media().d, nullptr) << "cannot load " << GRUBBO_MEDIA_DAT;
+    ASSERT_TRUE(shipped().error.empty()) << shipped().error;
+    ASSERT_NE(shipped().d, nullptr) << "cannot load " << GRUBBO_MEDIA_DAT;
     int count = 0;
-    while (media().d[count].type != DAT_END)
+    while (shipped().d[count].type != DAT_END)
         ++count;
-    ASSERT_EQ(count, int(media().manifest.size()));
-    for (const MediaEntry& e : media().manifest) {
+    ASSERT_EQ(count, int(shipped().manifest.size()));
+    for (const MediaEntry& e : shipped().manifest) {
         SCOPED_TRACE(e.name);
-        const DATAFILE& obj = media().d[e.index];
+        const DATAFILE& obj = shipped().d[e.index];
         EXPECT_EQ(obj.type, e.sample ? DAT_SAMPLE : DAT_BITMAP);
         EXPECT_STREQ(get_datafile_property(&obj, DAT_ID('N', 'A', 'M', 'E')), e.name.c_str());
         if (obj.type == DAT_BITMAP) {
@@ -81,18 +82,13 @@ TEST(MediaDatafile, LoadsWithEveryManifestEntryAtItsIndexKindAndName) {
 }
 
 TEST(MediaDatafile, TheIndicesTheGameUsesHoldTheirKinds) {
-    ASSERT_NE(media().d, nullptr);
-    const struct {
-        int first, last, type;
-    } ranges[] = {
-        {4, 7, DAT_BITMAP}, {8, 10, DAT_BITMAP}, {11, 22, DAT_BITMAP}, {23, 28, DAT_SAMPLE}};
-    for (const auto& r : ranges)
-        for (int i = r.first; i <= r.last; ++i)
-            EXPECT_EQ(media().d[i].type, r.type) << "index " << i;
+    ASSERT_NE(shipped().d, nullptr);
+    for (const media::FixedObject& o : media::fixed_objects)
+        EXPECT_EQ(shipped().d[o.index].type, o.type) << o.name;
 }
 
 TEST(MediaDatafile, PigFramesShareOneSizeAndStandOnTheBottomCentre) {
-    ASSERT_NE(media().d, nullptr);
+    ASSERT_NE(shipped().d, nullptr);
     BITMAP* first = bitmap_at(first_pig);
     for (int f = 0; f < pig_frames; ++f) {
         BITMAP* b = bitmap_at(first_pig + f);
@@ -108,7 +104,7 @@ TEST(MediaDatafile, PigFramesShareOneSizeAndStandOnTheBottomCentre) {
 }
 
 TEST(MediaDatafile, PigFrameSixIsTheStandingFrame) {
-    ASSERT_NE(media().d, nullptr);
+    ASSERT_NE(shipped().d, nullptr);
     BITMAP* stand = bitmap_at(first_pig);
     BITMAP* six = bitmap_at(first_pig + 6);
     ASSERT_EQ(six->w, stand->w);
@@ -119,19 +115,19 @@ TEST(MediaDatafile, PigFrameSixIsTheStandingFrame) {
 }
 
 TEST(MediaDatafile, PicturesHaveTheSizesTheirDrawingExpects) {
-    ASSERT_NE(media().d, nullptr);
-    for (int i : {8, 9, 10}) {
-        EXPECT_EQ(bitmap_at(i)->w, 64) << "portrait " << i;
-        EXPECT_EQ(bitmap_at(i)->h, 64) << "portrait " << i;
+    ASSERT_NE(shipped().d, nullptr);
+    for (int i : {media::TED, media::NARVELL, media::GRUBBO}) {
+        EXPECT_EQ(bitmap_at(i)->w, media::PORTRAIT_SIDE) << "portrait " << i;
+        EXPECT_EQ(bitmap_at(i)->h, media::PORTRAIT_SIDE) << "portrait " << i;
     }
-    for (int i = 4; i <= 7; ++i) {
+    for (int i = media::APPLE; i <= media::CARROT; ++i) {
         const int side = std::max(bitmap_at(i)->w, bitmap_at(i)->h);
         EXPECT_GE(side, 24) << "food " << i;
         EXPECT_LE(side, 32) << "food " << i;
     }
     // Scenery is every other bitmap: drawn from a 64 x 64 box whose bottom row is the ground.
-    for (const MediaEntry& e : media().manifest) {
-        if (e.sample || (e.index >= 4 && e.index <= 22))
+    for (const MediaEntry& e : shipped().manifest) {
+        if (e.sample || (e.index >= media::APPLE && e.index <= media::PIG11))
             continue;
         SCOPED_TRACE(e.name);
         BITMAP* b = bitmap_at(e.index);
@@ -142,9 +138,9 @@ TEST(MediaDatafile, PicturesHaveTheSizesTheirDrawingExpects) {
 }
 
 TEST(MediaDatafile, CutOutPicturesHaveBothTransparentAndOpaquePixels) {
-    ASSERT_NE(media().d, nullptr);
-    for (const MediaEntry& e : media().manifest) {
-        if (e.sample || (e.index >= 8 && e.index <= 10))
+    ASSERT_NE(shipped().d, nullptr);
+    for (const MediaEntry& e : shipped().manifest) {
+        if (e.sample || (e.index >= media::TED && e.index <= media::GRUBBO))
             continue;
         BITMAP* b = bitmap_at(e.index);
         const int n = opaque_count(b);
@@ -154,9 +150,9 @@ TEST(MediaDatafile, CutOutPicturesHaveBothTransparentAndOpaquePixels) {
 }
 
 TEST(MediaDatafile, SoundsAreSixteenBitMonoAndNotSilent) {
-    ASSERT_NE(media().d, nullptr);
-    for (int i = 23; i <= 28; ++i) {
-        const SAMPLE* s = static_cast<SAMPLE*>(media().d[i].dat);
+    ASSERT_NE(shipped().d, nullptr);
+    for (int i = media::SND_APPLE; i <= media::SND_LOSE; ++i) {
+        const SAMPLE* s = static_cast<SAMPLE*>(shipped().d[i].dat);
         EXPECT_EQ(s->bits, 16) << i;
         EXPECT_EQ(s->stereo, 0) << i;
         EXPECT_GT(s->freq, 0) << i;

@@ -17,3 +17,9 @@ void gl_draw_sprite_ex(int, int, int) {}
 void* datafile_object(int, int) {
     return nullptr;
 }
+BITMAP* datafile_bitmap(int) {
+    return nullptr;
+}
+SAMPLE* datafile_sample(int) {
+    return nullptr;
+}

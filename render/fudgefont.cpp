@@ -197,9 +197,17 @@ FONT* my_load_font(const char* filename, int size) {
     FONT* loaded = load_font(filename, pal, &size);
     select_palette(pal);
     FONT* converted = nullptr;
-    if (loaded)
+    if (loaded) {
+        // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
+        // them (Mesa does), it builds them for every font texture, and the first ones in a new
+        // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
+        // itself in a few milliseconds.
+        const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
+        allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
         converted =
             allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+        allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
+    }
     // Full-width addresses: "%x" would cut them to 32 bits on a 64-bit machine.
     printf("%s: 0x%lx --> 0x%lx\n", filename,
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),

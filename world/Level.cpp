@@ -1,5 +1,6 @@
 #include "world/Level.h"
 
+#include <alleggl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -292,6 +293,34 @@ static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, 
     run.open = true;
 }
 
+// The terrain is flat opaque colour: blending, the alpha test and smooth shading change none of
+// its pixels but cost per pixel, so they are off while it is drawn, and back as they were after.
+// Texturing is left as the fill calls leave it.
+class OpaqueFill {
+  public:
+    OpaqueFill() {
+        blend = glIsEnabled(GL_BLEND);
+        alphaTest = glIsEnabled(GL_ALPHA_TEST);
+        glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glShadeModel(GL_FLAT);
+    }
+    ~OpaqueFill() {
+        if (blend)
+            glEnable(GL_BLEND);
+        if (alphaTest)
+            glEnable(GL_ALPHA_TEST);
+        glShadeModel(GLenum(shadeModel));
+    }
+    OpaqueFill(const OpaqueFill&) = delete;
+    OpaqueFill& operator=(const OpaqueFill&) = delete;
+
+  private:
+    GLboolean blend, alphaTest;
+    GLint shadeModel;
+};
+
 void Level::Draw(BITMAP* bmp, int camX, int camY) {
     if (scenery) {
         std::list<Object*> inView;
@@ -306,10 +335,13 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
     const int n = int(heights.size());
     const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
     const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);
-    BandRun run;
-    for (int i = start; i < last; i++)
-        draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
-    draw_bands(bmp, run, camY);
+    {
+        const OpaqueFill opaque;
+        BandRun run;
+        for (int i = start; i < last; i++)
+            draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
+        draw_bands(bmp, run, camY);
+    }
     for (Apple* a : apples)
         a->Draw(bmp, camX, camY);
 }

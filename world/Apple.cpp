@@ -74,6 +74,24 @@ bool Apple::Update(float dt) {
     return false;
 }
 
+int food_widest_picture() {
+    int widest = 0;
+    for (int kind = FOOD_APPLE; kind <= FOOD_CARROT; kind++)
+        if (const auto* pic =
+                static_cast<BITMAP*>(datafile_object(FIRST_PICTURE + kind, DAT_BITMAP)))
+            widest = std::max(widest, pic->w);
+    return widest;
+}
+
+bool Apple::OnScreen(int camX, int camY) const {
+    const auto* pic = static_cast<BITMAP*>(datafile_object(FIRST_PICTURE + kind, DAT_BITMAP));
+    if (!pic)
+        return false;
+    const int64_t sx = int64_t(float_to_int32(x)) - camX - pic->w / 2;
+    const int64_t sy = int64_t(float_to_int32(y)) - camY - pic->h / 2;
+    return sx + pic->w > 0 && sx < SCREEN_W && sy + pic->h > 0 && sy < SCREEN_H;
+}
+
 void Apple::Draw(BITMAP*, int camX, int camY) {
     const BITMAP* pic = datafile_bitmap(media::APPLE + kind);
     if (!pic)
@@ -84,4 +102,88 @@ void Apple::Draw(BITMAP*, int camX, int camY) {
     const int64_t sy = int64_t(float_to_int32(y)) - camY - pic->h / 2;
     gl_draw_sprite_ex(media::APPLE + kind, int(std::clamp(sx, -limit, limit)),
                       int(std::clamp(sy, -limit, limit)));
+}
+
+// A lying item starts homing only within 128 px of the pig's target point: filed by its
+// truncated x, one further than this from the pig's x cannot change.
+constexpr int64_t REACH = 130; // px
+
+void FoodIndex::Clear() {
+    lying.clear();
+    moving.clear();
+    next = 0;
+}
+
+void FoodIndex::Rebuild(std::list<Apple*>& food) {
+    Clear();
+    for (Slot s = food.begin(); s != food.end(); ++s)
+        Add(s);
+}
+
+void FoodIndex::Add(Slot slot) {
+    const Entry e{next++, slot};
+    if ((*slot)->moving)
+        moving.push_back(e);
+    else
+        lying.emplace(float_to_int32((*slot)->x), e);
+}
+
+void FoodIndex::Remove(const Pick& p) {
+    if (p.lying) {
+        lying.erase(p.where);
+        return;
+    }
+    for (auto it = moving.begin(); it != moving.end(); ++it)
+        if (it->slot == p.slot) {
+            moving.erase(it);
+            return;
+        }
+}
+
+void FoodIndex::StartedMoving(const Pick& p) {
+    moving.push_back(p.where->second);
+    lying.erase(p.where);
+}
+
+std::vector<FoodIndex::Pick> FoodIndex::Gather(int64_t x1, int64_t x2) {
+    struct Found {
+        uint64_t order;
+        Pick pick;
+    };
+    std::vector<Found> found;
+    found.reserve(moving.size() + 8);
+    for (const Entry& e : moving)
+        found.push_back({e.order, {e.slot, false, {}}});
+    if (x1 <= x2) {
+        const auto lo = lying.lower_bound(int32_t(std::clamp<int64_t>(x1, INT32_MIN, INT32_MAX)));
+        for (auto it = lo; it != lying.end() && it->first <= x2;) {
+            if ((*it->second.slot)->moving) {
+                // Set moving by someone other than the level: listed with the moving ones now.
+                found.push_back({it->second.order, {it->second.slot, false, {}}});
+                moving.push_back(it->second);
+                it = lying.erase(it);
+            } else {
+                found.push_back({it->second.order, {it->second.slot, true, it}});
+                ++it;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.order < b.order; });
+    std::vector<Pick> picks;
+    picks.reserve(found.size());
+    for (const Found& f : found)
+        picks.push_back(f.pick);
+    return picks;
+}
+
+std::vector<FoodIndex::Pick> FoodIndex::ForUpdate(float pigX) {
+    if (!std::isfinite(pigX)) // no lying item is near a pig that is nowhere
+        return Gather(1, 0);
+    const int64_t x = int64_t(std::clamp(double(pigX), -4e9, 4e9));
+    return Gather(x - REACH, x + REACH);
+}
+
+std::vector<FoodIndex::Pick> FoodIndex::ForDraw(int camX, int screenW, int margin) {
+    return Gather(int64_t(camX) - margin, int64_t(camX) + screenW + margin);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "render/GlCompat.h"
+#include "characters/Player.h"
 #include "world/Apple.h"
 #include "world/BinaryIO.h"
 #include "world/Object.h"
@@ -61,6 +62,7 @@ void Level::Reset() {
     heights.clear();
     kinds.clear();
     release_food(apples);
+    food.Clear();
     release_scenery(scenery);
     scenery = new QuadMap(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
 }
@@ -143,6 +145,7 @@ bool Level::Load(const char* path) {
     heights.swap(fresh.heights);
     kinds.swap(fresh.kinds);
     apples.swap(fresh.apples);
+    food.Rebuild(apples);
     std::swap(scenery, fresh.scenery);
     return true;
 }
@@ -342,8 +345,13 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
             draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
         draw_bands(bmp, run, camY);
     }
-    for (Apple* a : apples)
-        a->Draw(bmp, camX, camY);
+    // Only food that can show: a lying item far off the screen costs nothing.
+    if (food.Size() != apples.size())
+        food.Rebuild(apples);
+    const int margin = food_widest_picture() / 2 + 1;
+    for (const FoodIndex::Pick& p : food.ForDraw(camX, SCREEN_W, margin))
+        if ((*p.slot)->OnScreen(camX, camY))
+            (*p.slot)->Draw(bmp, camX, camY);
 }
 
 void Level::SpawnItem(int kind, int x, int y) {
@@ -355,19 +363,31 @@ void Level::SpawnItem(int kind, int x, int y) {
     a->vx = float(std::cos(angle) * speed);
     a->vy = float(std::sin(angle) * speed);
     apples.push_back(a);
+    food.Add(std::prev(apples.end()));
 }
 
 void Level::AddApple(int x, int y, int kind) {
     apples.push_back(new Apple(x, y, kind));
+    food.Add(std::prev(apples.end()));
 }
 
 void Level::UpdateApples(float dt) {
-    for (auto it = apples.begin(); it != apples.end();) {
-        if ((*it)->Update(dt)) {
-            delete *it;
-            it = apples.erase(it);
-        } else {
-            ++it;
+    if (food.Size() != apples.size())
+        food.Rebuild(apples);
+    // A lying item beyond the pig's reach would not change: only the others are updated, each
+    // once and in list order.
+    for (const FoodIndex::Pick& p : food.ForUpdate(player.x)) {
+        Apple* a = *p.slot;
+        if (a->Update(dt)) {
+            food.Remove(p);
+            apples.erase(p.slot);
+            delete a;
+        } else if (p.lying && a->moving) {
+            food.StartedMoving(p);
         }
     }
+}
+
+void Level::ReindexFood() {
+    food.Rebuild(apples);
 }

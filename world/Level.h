@@ -5,8 +5,9 @@
 #include <list>
 #include <vector>
 
+#include "world/Apple.h"
+
 class QuadMap;
-class Apple;
 
 constexpr int COLUMN_WIDTH = 4; // px per terrain column
 
@@ -18,6 +19,7 @@ class Level {
     std::vector<int> kinds;     // ground kind, one per column
     QuadMap* scenery = nullptr; // owned root; owns its objects through the level
     std::list<Apple*> apples;   // owned
+    FoodIndex food;             // which of the apples a frame looks at
 
     Level();
     ~Level();
@@ -38,7 +40,11 @@ class Level {
 
     void SpawnItem(int kind, int x, int y);
     void AddApple(int x, int y, int kind);
+    // Updates the food that can change: every moving item, and lying ones near the pig.
     void UpdateApples(float dt);
+    // For code that edits the food list or an item's position or state directly: the food
+    // index learns of it (a change in the number of items it notices by itself).
+    void ReindexFood();
 };
 
 extern Level* level;

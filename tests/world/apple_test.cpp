@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <list>
+#include <vector>
 
 #include "characters/Player.h"
 #include "world/Apple.h"
@@ -175,4 +177,104 @@ TEST(LevelFood, SpawnedItemsAreThrownUpwardsInTheStatedRanges) {
         EXPECT_EQ(a->kind, FOOD_EGG);
     }
     EXPECT_EQ(lv.apples.size(), 200u);
+}
+
+namespace {
+
+struct FoodState {
+    float x, y, vx, vy;
+    bool moving, homing, collectable;
+    int kind;
+    bool operator==(const FoodState& o) const {
+        auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        return same(x, o.x) && same(y, o.y) && same(vx, o.vx) && same(vy, o.vy) &&
+               moving == o.moving && homing == o.homing && collectable == o.collectable &&
+               kind == o.kind;
+    }
+};
+
+FoodState state_of(const Apple& a) {
+    return {a.x, a.y, a.vx, a.vy, a.moving, a.homing, a.collectable, a.kind};
+}
+
+// Every item updated in list order, as if there were no index.
+void update_every_item(std::list<Apple>& food, float dt) {
+    for (auto it = food.begin(); it != food.end();)
+        it = it->Update(dt) ? food.erase(it) : std::next(it);
+}
+
+} // namespace
+
+TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
+    // A long level of food, the pig running through it and back, losing food on the way: the
+    // level's food must stay item for item what updating every item every frame gives.
+    struct Case {
+        const char* name;
+        float speed; // px/s of the pig
+        int spawnEvery;
+    } cases[] = {{"walking", 180, 0}, {"running and losing food", 750, 7}, {"dashing", 3000, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        srand(5);
+        Level lv;
+        lv.Reset();
+        std::list<Apple> plain;
+        for (int i = 0; i < 600; i++) {
+            const int x = (i * 37) % 12000 - 500, y = 700 - 32 + (i * 53) % 300 - 150;
+            lv.AddApple(x, y, i % 4);
+            plain.emplace_back(x, y, i % 4);
+        }
+        player.x = 0;
+        player.y = 700;
+        for (int frame = 0; frame < 1500; frame++) {
+            const float dt = frame % 11 == 0 ? 0.05f : 1.0f / 60;
+            player.x += (frame < 900 ? c.speed : -c.speed) * dt;
+            player.y = 700 + 40 * std::sin(frame * 0.05f);
+            if (c.spawnEvery && frame % c.spawnEvery == 0) {
+                const unsigned seed = unsigned(frame + 1);
+                srand(seed);
+                lv.SpawnItem(frame % 4, int(player.x), int(player.y));
+                plain.push_back(*lv.apples.back());
+            }
+            lv.UpdateApples(dt);
+            update_every_item(plain, dt);
+            ASSERT_EQ(lv.apples.size(), plain.size()) << "frame " << frame;
+            auto want = plain.begin();
+            for (const Apple* a : lv.apples) {
+                ASSERT_TRUE(state_of(*a) == state_of(*want))
+                    << "frame " << frame << ": item of kind " << a->kind << " at " << a->x << ","
+                    << a->y << ", wanted " << want->x << "," << want->y;
+                ++want;
+            }
+        }
+        EXPECT_LT(lv.apples.size(), 600u) << "the pig ate nothing: the run shows little";
+    }
+}
+
+TEST(LevelFood, OnlyMovingAndNearbyItemsAreLookedAt) {
+    Level lv;
+    lv.Reset();
+    for (int i = 0; i < 10000; i++)
+        lv.AddApple(i * 40, 500, FOOD_EGG);
+    lv.SpawnItem(FOOD_APPLE, 100000, 400); // thrown, far from the pig: still flies
+    lv.apples.front()->moving = lv.apples.front()->homing = true; // homing from afar
+    lv.ReindexFood();
+    struct Case {
+        float pigX;
+        size_t picked;
+    } cases[] = {{200000, 2 + 7}, {-1000, 2}, {NAN, 2}, {INFINITY, 2}, {1e30f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pigX);
+        const std::vector<FoodIndex::Pick> picks = lv.food.ForUpdate(c.pigX);
+        EXPECT_EQ(picks.size(), c.picked);
+        for (const FoodIndex::Pick& p : picks) {
+            const Apple* a = *p.slot;
+            EXPECT_TRUE(a->moving || std::fabs(a->x - c.pigX) <= 130) << a->x;
+        }
+        for (size_t i = 1; i < picks.size(); i++)
+            EXPECT_LT(std::distance(lv.apples.begin(), picks[i - 1].slot),
+                      std::distance(lv.apples.begin(), picks[i].slot))
+                << "picks are in food-list order";
+    }
+    EXPECT_EQ(lv.food.ForDraw(196000, 800, 20).size(), 2u + 21u);
 }

@@ -1,6 +1,8 @@
-// Level::Draw merges the soil bands of neighbouring columns into wide rectangles; these tests
-// hold its whole screen against the plain way: every shape of every column drawn on its own as
-// an OpenGL polygon or quad.
+// Level::Draw merges the soil bands of neighbouring columns into wide rectangles, draws the
+// terrain with blending and smooth shading off, and draws only the food that can show; these
+// tests hold its whole screen against the plain way: every shape of every column drawn on its
+// own as an OpenGL polygon or quad with the state setup_screen leaves (blending and the alpha
+// test on, smooth shading), and every food item drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,4 +184,54 @@ TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
                 expect_same_screen(lv, {camX, lv.heights[mid] + dy}, name);
         }
     }
+}
+
+// Food is drawn only where it can show: items on, across and just beyond every edge of the
+// screen, lying, homing and thrown, must come out as drawing every item does. The terrain's
+// own state changes (blending and smooth shading off) must not reach the food drawn after it.
+TEST(TerrainBands, FoodNearTheScreenEdgesDrawsAsEveryItem) {
+    const ShippedMedia media;
+    if (!media.loaded())
+        GTEST_SKIP() << "no media at " << media.path;
+    Level lv;
+    ASSERT_TRUE(load_shipped_level(0, lv));
+    player.x = -100000;
+    const int camX = 1200;
+    const int camY = lv.heights[size_t(camX + SCREEN_W / 2) / COLUMN_WIDTH] - 2 * SCREEN_H / 3;
+    int kind = 0;
+    for (int d = -40; d <= 40; d += 3) {
+        for (int y : {camY + 100, camY + SCREEN_H / 2}) {
+            lv.AddApple(camX + d, y, kind++ % 4);
+            lv.AddApple(camX + SCREEN_W + d, y, kind++ % 4);
+        }
+        lv.AddApple(camX + 200, camY + d, kind++ % 4);
+        lv.AddApple(camX + 300, camY + SCREEN_H + d, kind++ % 4);
+    }
+    for (int i = 0; i < 6; i++)
+        lv.SpawnItem(i % 4, camX + 100 * i, camY + 50 * i);
+    lv.SpawnItem(FOOD_EGG, camX - 5000, camY); // far off, still flying
+    for (int i = 0; i < 3; i++) {
+        lv.AddApple(camX + 20000 * (i - 1), camY + 300, FOOD_BANANA);
+        Apple* homing = lv.apples.back();
+        homing->moving = homing->homing = true;
+        homing->x = float(camX + 250 * i + 10);
+    }
+    lv.ReindexFood();
+    expect_same_screen(lv, {camX, camY}, "food at the edges");
+    expect_same_screen(lv, {camX + 13, camY - 7}, "food at the edges, camera moved");
+}
+
+TEST(TerrainBands, TerrainLeavesBlendingAndShadingAsItFoundThem) {
+    Level lv;
+    lv.Reset();
+    for (int c = 0; c < 400; c++)
+        lv.Plot(c * COLUMN_WIDTH, 300 + c % 50, c % 4);
+    gl_test_reset();
+    glShadeModel(GL_SMOOTH);
+    lv.Draw(screen, 0, 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    GLint shade = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(shade, GL_SMOOTH);
 }

@@ -77,14 +77,13 @@ bool Apple::Update(float dt) {
 int food_widest_picture() {
     int widest = 0;
     for (int kind = FOOD_APPLE; kind <= FOOD_CARROT; kind++)
-        if (const auto* pic =
-                static_cast<BITMAP*>(datafile_object(FIRST_PICTURE + kind, DAT_BITMAP)))
+        if (const BITMAP* pic = datafile_bitmap(media::APPLE + kind))
             widest = std::max(widest, pic->w);
     return widest;
 }
 
 bool Apple::OnScreen(int camX, int camY) const {
-    const auto* pic = static_cast<BITMAP*>(datafile_object(FIRST_PICTURE + kind, DAT_BITMAP));
+    const BITMAP* pic = datafile_bitmap(media::APPLE + kind);
     if (!pic)
         return false;
     const int64_t sx = int64_t(float_to_int32(x)) - camX - pic->w / 2;

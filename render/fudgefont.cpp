@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 void install_fudgefont() {
@@ -188,6 +191,124 @@ void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2) {
     select_palette(pal);
 }
 
+namespace {
+
+// The printable ASCII characters of a font, cut to their inked boxes and packed into one texture
+// of our own, so that a string is one batch of quads: AllegroGL draws a display list per glyph,
+// and on a software renderer each of those costs far more than its few pixels. The boxes,
+// texel values and zero border match AllegroGL's own glyph textures, so with linear sampling the
+// text comes out as AllegroGL draws it with linear sampling.
+constexpr int STRIP_FIRST = 32, STRIP_LAST = 126;
+constexpr int STRIP_WIDTH = 512; // texels; rows are added as needed
+
+struct StripGlyph {
+    int x, y, w, h; // the inked box within the character's cell, px; w 0: nothing to draw
+    int advance;    // px
+    float s0, t0, s1, t1;
+};
+
+struct GlyphStrip {
+    GLuint texture = 0;
+    StripGlyph glyphs[STRIP_LAST - STRIP_FIRST + 1];
+};
+
+std::map<const FONT*, GlyphStrip> strips; // by converted font
+
+bool covers_printable_ascii(FONT* f) {
+    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++) {
+        bool found = false;
+        for (int r = 0; r < get_font_ranges(f) && !found; r++)
+            found = c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Glyph cells of an 8-bit colour font hold palette indices; AllegroGL's alpha textures hold
+// the palette's grey at 8 bits.
+bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
+    if (!covers_printable_ascii(f))
+        return false;
+    const int cellH = text_height(f);
+    BitmapPtr cell(create_bitmap_ex(8, 4 * cellH + 8, cellH));
+    if (!cell || cellH <= 0)
+        return false;
+    struct Inked {
+        std::vector<unsigned char> alpha;
+        int x0, y0, w, h;
+    };
+    std::vector<Inked> inked;
+    // Shelves of glyphs, each with a blank texel before and above it.
+    int penX = 1, penY = 1, rows = cellH + 1;
+    std::vector<std::pair<int, int>> at;
+    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++) {
+        const char text[2] = {char(c), 0};
+        const int cw = text_length(f, text);
+        if (cw > cell->w)
+            return false;
+        clear_to_color(cell.get(), 0);
+        textout_ex(cell.get(), f, text, 0, 0, -1, -1);
+        int x0 = cw, y0 = cellH, x1 = -1, y1 = -1;
+        for (int y = 0; y < cellH; y++)
+            for (int x = 0; x < cw; x++)
+                if (cell->line[y][x]) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        Inked g{{}, 0, 0, 0, 0};
+        if (x1 >= 0) {
+            g = {{}, x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            for (int y = y0; y <= y1; y++)
+                for (int x = x0; x <= x1; x++)
+                    g.alpha.push_back(
+                        static_cast<unsigned char>(_rgb_scale_6[pal[cell->line[y][x]].r & 63]));
+            if (penX + g.w + 1 > STRIP_WIDTH) {
+                penX = 1;
+                penY += cellH + 1;
+                rows += cellH + 1;
+            }
+        }
+        at.push_back({penX, penY});
+        strip.glyphs[c - STRIP_FIRST] = {g.x0, g.y0, g.w, g.h, cw, 0, 0, 0, 0};
+        inked.push_back(std::move(g));
+        if (inked.back().w)
+            penX += inked.back().w + 1;
+    }
+    int texH = 1;
+    while (texH < rows + 1)
+        texH *= 2;
+    std::vector<unsigned char> texels(size_t(STRIP_WIDTH) * texH, 0);
+    for (size_t i = 0; i < inked.size(); i++) {
+        const Inked& g = inked[i];
+        StripGlyph& sg = strip.glyphs[i];
+        for (int y = 0; y < g.h; y++)
+            std::copy(g.alpha.begin() + y * g.w, g.alpha.begin() + (y + 1) * g.w,
+                      texels.begin() + (at[i].second + y) * STRIP_WIDTH + at[i].first);
+        sg.s0 = float(at[i].first) / STRIP_WIDTH;
+        sg.s1 = float(at[i].first + g.w) / STRIP_WIDTH;
+        sg.t0 = float(at[i].second) / float(texH);
+        sg.t1 = float(at[i].second + g.h) / float(texH);
+    }
+    GLint unpack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGenTextures(1, &strip.texture);
+    glBindTexture(GL_TEXTURE_2D, strip.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, STRIP_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return strip.texture != 0;
+}
+
+} // namespace
+
 FONT* my_load_font(const char* filename, int size) {
     if (!filename)
         return nullptr;
@@ -212,9 +333,27 @@ FONT* my_load_font(const char* filename, int size) {
     printf("%s: 0x%lx --> 0x%lx\n", filename,
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(converted)));
+    if (converted) {
+        // A font at this address before was destroyed, and its strip with it.
+        strips.erase(converted);
+        GlyphStrip strip;
+        if (make_strip(loaded, pal, strip))
+            strips[converted] = strip;
+    }
     if (loaded)
         destroy_font(loaded);
     return converted;
+}
+
+void my_destroy_font(FONT* f) {
+    if (!f)
+        return;
+    auto it = strips.find(f);
+    if (it != strips.end()) {
+        glDeleteTextures(1, &it->second.texture);
+        strips.erase(it);
+    }
+    allegro_gl_destroy_font(f);
 }
 
 void my_color(int r, int g, int b) {
@@ -232,13 +371,49 @@ int print_at(FONT* f, int x, int y, const char* text) {
     return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
 }
 
+// One batch of quads from the font's strip; false (nothing drawn) when the font has no strip or
+// the text a character beyond it.
+bool print_strip(FONT* f, int x, int y, const char* text) {
+    const auto it = strips.find(f);
+    if (it == strips.end())
+        return false;
+    for (const char* c = text; *c; c++)
+        if (*c < STRIP_FIRST || *c > STRIP_LAST)
+            return false;
+    const GlyphStrip& strip = it->second;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, strip.texture);
+    glBegin(GL_QUADS);
+    for (const char* c = text; *c; c++) {
+        const StripGlyph& g = strip.glyphs[*c - STRIP_FIRST];
+        if (g.w) {
+            const float x0 = float(x + g.x), y0 = float(y + g.y);
+            const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
+            glTexCoord2f(g.s0, g.t0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(g.s1, g.t0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(g.s1, g.t1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(g.s0, g.t1);
+            glVertex2f(x0, y1);
+        }
+        x += g.advance;
+    }
+    glEnd();
+    return true;
+}
+
 int half_width(FONT* f, const char* text) {
     return text_length(f, text) / 2;
 }
 
 enum class Align { left, centre, right };
 
-int print_formatted(FONT* f, int x, int y, Align align, const char* format, va_list ap) {
+int print_formatted(FONT* f, int x, int y, Align align, bool batched, const char* format,
+                    va_list ap) {
     if (!f || !format)
         return 0;
     char buf[1024]; // longer text is cut, terminator included
@@ -247,6 +422,8 @@ int print_formatted(FONT* f, int x, int y, Align align, const char* format, va_l
         x -= half_width(f, buf);
     else if (align == Align::right)
         x -= text_length(f, buf);
+    if (batched && print_strip(f, x, y, buf))
+        return int(strlen(buf));
     return print_at(f, x, y, buf);
 }
 
@@ -255,7 +432,7 @@ int print_formatted(FONT* f, int x, int y, Align align, const char* format, va_l
 int my_print(FONT* f, int x, int y, int centre, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, format, ap);
+    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, false, format, ap);
     va_end(ap);
     return drawn;
 }
@@ -263,7 +440,23 @@ int my_print(FONT* f, int x, int y, int centre, const char* format, ...) {
 int my_print_right(FONT* f, int x, int y, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    int drawn = print_formatted(f, x, y, Align::right, format, ap);
+    int drawn = print_formatted(f, x, y, Align::right, false, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int my_print_batched(FONT* f, int x, int y, int centre, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, true, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int my_print_right_batched(FONT* f, int x, int y, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, Align::right, true, format, ap);
     va_end(ap);
     return drawn;
 }

@@ -18,12 +18,19 @@ void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2);
 
 // Loads a font at a pixel size and converts it for AllegroGL; null when it cannot be loaded.
 FONT* my_load_font(const char* filename, int size);
+// Releases a font from my_load_font, while its display's OpenGL context is still current.
+void my_destroy_font(FONT* f);
 
 void my_color(int r, int g, int b); // colour of all text written afterwards
 // centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws
 // nothing.
 int my_print(FONT* f, int x, int y, int centre, const char* format, ...);
 int my_print_right(FONT* f, int x, int y, const char* format, ...);
+// As my_print and my_print_right, but each string is one batch of quads sampled linearly
+// (the play screen's HUD, drawn every frame): a few texels differ from AllegroGL's mipmapped
+// text. Text beyond printable ASCII is drawn as my_print draws it.
+int my_print_batched(FONT* f, int x, int y, int centre, const char* format, ...);
+int my_print_right_batched(FONT* f, int x, int y, const char* format, ...);
 int my_textout_ex(BITMAP* bmp, FONT* f, const char* text, int x, int y, int color, int bg);
 int my_textout_centre_ex(BITMAP* bmp, FONT* f, const char* text, int x, int y, int color, int bg);
 

@@ -114,10 +114,11 @@ void Game::Draw(BITMAP* bmp) {
     DrawHud();
 }
 
+// Drawn every frame of play, so each string goes out as one batch.
 void Game::DrawHud() {
     my_color(0, 0, 0);
-    my_print(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
-    my_print(fMenu, 24, 48, 0, "Score: %d", player.score);
+    my_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
+    my_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);
     struct Row {
         const char* label;
         int kind;
@@ -125,8 +126,8 @@ void Game::DrawHud() {
     static const Row rows[] = {{"Apples:", 0}, {"Bananas:", 1}, {"Carrots:", 3}, {"Eggs:", 2}};
     int y = 24;
     for (const Row& row : rows) {
-        my_print_right(fMenu, SCREEN_W - 72, y, "%s", row.label);
-        my_print_right(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
+        my_print_right_batched(fMenu, SCREEN_W - 72, y, "%s", row.label);
+        my_print_right_batched(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
         y += 24;
     }
 }

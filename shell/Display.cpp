@@ -131,7 +131,7 @@ void get_video_info() {
 void release_fonts() {
     for (const FontSlot& slot : font_slots) {
         if (*slot.font)
-            allegro_gl_destroy_font(*slot.font);
+            my_destroy_font(*slot.font);
         *slot.font = nullptr;
     }
 }

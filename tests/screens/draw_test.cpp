@@ -3,11 +3,18 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include <string>
+#include <vector>
+
+#include "../render/FontReference.h"
+#include "../world/ShippedContent.h"
+#include "../world/TerrainReference.h"
 #include "characters/Player.h"
 #include "gl_support.h"
 #include "render/fudgefont.h"
 #include "screens/Cutscene.h"
 #include "screens/Game.h"
+#include "screens/Menu.h"
 #include "shell/Display.h"
 
 namespace {
@@ -93,4 +100,185 @@ TEST(ScreensDraw, ChoiceMarkerStandsBesideTheHighlightedEntry) {
     }
     fDialog = fMenu = fTitle = nullptr;
     destroy_font(f);
+}
+
+namespace {
+
+struct FontFile {
+    FONT** slot;
+    const char* name;
+    int size;
+};
+const FontFile game_fonts[] = {
+    {&fMenu, "vinet.ttf", 14}, {&fTitle, "GiddyupStd.ttf", 32}, {&fDialog, "HoboStd.ttf", 18}};
+
+std::string font_path(const FontFile& f) {
+    return std::string(GRUBBO_RUN_DIR) + "/fonts/" + f.name;
+}
+
+// The game's three fonts, loaded one way or the other, in fMenu, fTitle and fDialog while the
+// object lives.
+struct GameFonts {
+    bool ok = true;
+    explicit GameFonts(bool oldWay) {
+        if (!ft)
+            install_fudgefont();
+        testing::internal::CaptureStdout();
+        for (const FontFile& f : game_fonts) {
+            *f.slot = oldWay ? font_converted_the_old_way(font_path(f).c_str(), f.size)
+                             : my_load_font(font_path(f).c_str(), f.size);
+            ok = ok && *f.slot;
+        }
+        testing::internal::GetCapturedStdout();
+    }
+    ~GameFonts() {
+        for (const FontFile& f : game_fonts) {
+            my_destroy_font(*f.slot);
+            *f.slot = nullptr;
+        }
+    }
+};
+
+void clear_sky() {
+    gl_test_reset();
+    glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+template <typename DrawFn> std::vector<Rgb> shot(DrawFn draw) {
+    clear_sky();
+    draw();
+    return gl_test_screen();
+}
+
+// The first differing pixel and how many differ, or an empty string.
+std::string compare(const std::vector<Rgb>& want, const std::vector<Rgb>& got) {
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        if (!(want[i] == got[i]) && count++ == 0)
+            first = i;
+    if (!count)
+        return "";
+    return std::to_string(count) + " pixels differ, the first at " +
+           std::to_string(first % size_t(SCREEN_W)) + "," +
+           std::to_string(first / size_t(SCREEN_W));
+}
+
+// The play screen as it was drawn: the level the plain way, the pigs, the arrow, and the HUD in
+// AllegroGL's own text calls.
+void draw_play_the_old_way() {
+    terrain_reference::draw_reference(*level, game.camX, game.camY);
+    player.Draw(screen, game.camX, game.camY);
+    farmer.Draw(screen, game.camX, game.camY);
+    glDisable(GL_TEXTURE_2D);
+    game.DrawFarmerLocator();
+    my_color(0, 0, 0);
+    my_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
+    my_print(fMenu, 24, 48, 0, "Score: %d", player.score);
+    const char* labels[] = {"Apples:", "Bananas:", "Carrots:", "Eggs:"};
+    const int kinds[] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; i++) {
+        my_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
+        my_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
+    }
+}
+
+// View k of 5 along the level, the pig in the middle on the ground, running faster from view
+// to view; the chaser beside it or far behind (and the arrow shown).
+void place_view(const Level& lv, int k) {
+    const int width = int(lv.heights.size()) * COLUMN_WIDTH;
+    game.camX = std::max(0, (width - SCREEN_W) * k / 4);
+    const size_t col =
+        std::min(lv.heights.size() - 1, size_t(game.camX + SCREEN_W / 2) / COLUMN_WIDTH);
+    game.camY = lv.heights[col] - 2 * SCREEN_H / 3;
+    player.x = float(game.camX + SCREEN_W / 2);
+    player.y = float(lv.heights[col]);
+    player.vx = k * 150.0f;
+    farmer.x = player.x + (k % 2 ? 120 : -3000);
+    farmer.y = player.y;
+}
+
+// Where the HUD's text may differ from the mipmapped text: its two corners.
+bool in_hud(size_t i) {
+    const int x = int(i % size_t(SCREEN_W)), y = int(i / size_t(SCREEN_W));
+    return y < 24 + 4 * 24 && (x < 260 || x >= SCREEN_W - 200);
+}
+
+} // namespace
+
+TEST(ScreensDraw, MenuAndDialogueDrawAsWithTheOldFontConversion) {
+    if (!exists(font_path(game_fonts[0]).c_str()))
+        GTEST_SKIP() << "no fonts in this build (content not built)";
+    const ShippedMedia media;
+    std::vector<Rgb> before[3], after[3];
+    for (int now = 0; now < 2; now++) {
+        const GameFonts fonts(now == 0);
+        ASSERT_TRUE(fonts.ok);
+        std::vector<Rgb>* out = now ? after : before;
+        menu.selection = 2;
+        out[0] = shot([] { menu.Draw(screen); });
+        cutscene.scene = 0;
+        cutscene.line = 1;
+        out[1] = shot([] { cutscene.Draw(screen); });
+        cutscene.line = AREA_CHOICE_LINE;
+        cutscene.selection = 1;
+        out[2] = shot([] { cutscene.Draw(screen); });
+    }
+    const char* what[] = {"menu", "dialogue line", "area choice"};
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(compare(before[i], after[i]), "") << what[i];
+}
+
+TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
+    const ShippedMedia media;
+    if (!media.loaded() || !exists(font_path(game_fonts[0]).c_str()))
+        GTEST_SKIP() << "no media or fonts in this build (content not built)";
+    const GameFonts fonts(false);
+    ASSERT_TRUE(fonts.ok);
+    Level* saved = level;
+    Level lv;
+    level = &lv;
+    player = Player();
+    player.score = 123450;
+    for (int k = 0; k < 4; k++)
+        player.carried[k] = 3 * k + 1;
+    game.playTime = 83.27f;
+    struct View {
+        std::vector<Rgb> mipmapped, linear, now;
+        std::string name;
+    };
+    std::vector<View> views;
+    for (int n = 0; n < 4; n++) {
+        ASSERT_TRUE(load_shipped_level(n, lv)) << shipped_level_path(n);
+        for (int k = 0; k < 5; k++) {
+            View v;
+            v.name = shipped_level_path(n) + " view " + std::to_string(k);
+            place_view(lv, k);
+            v.mipmapped = shot(draw_play_the_old_way);
+            v.now = shot([] { game.Draw(screen); });
+            views.push_back(v);
+        }
+    }
+    sample_alpha_textures_linearly();
+    size_t view = 0;
+    for (int n = 0; n < 4; n++) {
+        ASSERT_TRUE(load_shipped_level(n, lv));
+        for (int k = 0; k < 5; k++, view++) {
+            place_view(lv, k);
+            views[view].linear = shot(draw_play_the_old_way);
+        }
+    }
+    size_t hudChanged = 0;
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(compare(v.linear, v.now), "") << "against AllegroGL's text sampled linearly";
+        for (size_t i = 0; i < v.now.size(); i++)
+            if (!(v.mipmapped[i] == v.now[i])) {
+                ASSERT_TRUE(in_hud(i))
+                    << "outside the HUD at " << i % size_t(SCREEN_W) << "," << i / size_t(SCREEN_W);
+                hudChanged++;
+            }
+    }
+    printf("HUD pixels changed by linear sampling: %zu over %zu views\n", hudChanged, views.size());
+    level = saved;
 }

@@ -1,0 +1,116 @@
+// The shipped fonts as the game converts them, against AllegroGL's own ways: fonts converted
+// without the driver's mipmap generation draw exactly as with it, and the HUD's batched text
+// draws exactly as AllegroGL's text does with linear sampling.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <string>
+#include <vector>
+
+#include "FontReference.h"
+#include "gl_support.h"
+#include "render/fudgefont.h"
+
+namespace {
+
+struct FontFile {
+    const char* name;
+    int size;
+};
+const FontFile shipped_fonts[] = {{"vinet.ttf", 14}, {"GiddyupStd.ttf", 32}, {"HoboStd.ttf", 18}};
+
+std::string font_path(const FontFile& f) {
+    return std::string(GRUBBO_RUN_DIR) + "/fonts/" + f.name;
+}
+
+// The HUD's strings and every printable character, at a few positions.
+const char* const lines[] = {"0:07.25",  "12:59.99", "Score: 1234567890", "Apples:",   "Bananas:",
+                             "Carrots:", "Eggs:",    "0123456789",        "%d %s 100%"};
+
+std::string printable_ascii() {
+    std::string s;
+    for (char c = 32; c < 127; c++)
+        s += c;
+    return s;
+}
+
+using Print = void (*)(FONT*, int, int, const char*);
+
+std::vector<Rgb> shot(FONT* f, Print print) {
+    gl_test_reset();
+    glClearColor(0.03125f, 0.75f, 0.9140625f, 0); // the sky
+    glClear(GL_COLOR_BUFFER_BIT);
+    my_color(0, 0, 0);
+    int y = 3;
+    for (const char* line : lines) {
+        print(f, 24, y, line);
+        print(f, SCREEN_W - 24 - text_length(f, line), y + 1, line);
+        y += text_height(f) + 2;
+    }
+    const std::string all = printable_ascii();
+    print(f, 5, y, all.substr(0, 48).c_str());
+    print(f, 6, y + text_height(f) + 1, all.substr(48).c_str());
+    return gl_test_screen();
+}
+
+void allegro_gl_text(FONT* f, int x, int y, const char* s) {
+    my_print(f, x, y, 0, "%s", s);
+}
+void batched_text(FONT* f, int x, int y, const char* s) {
+    my_print_batched(f, x, y, 0, "%s", s);
+}
+
+size_t differing(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        n += !(a[i] == b[i]);
+    return n;
+}
+
+class ShippedFonts : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!exists(font_path(shipped_fonts[0]).c_str()))
+            GTEST_SKIP() << "no fonts in this build (content not built)";
+        if (!ft)
+            install_fudgefont();
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedFonts, ConvertedWithoutDriverMipmapsTheyDrawTheSame) {
+    if (!allegro_gl_extensions_GL.SGIS_generate_mipmap)
+        GTEST_SKIP() << "this driver makes no mipmaps of its own: nothing to compare";
+    for (const FontFile& file : shipped_fonts) {
+        SCOPED_TRACE(file.name);
+        FONT* old = font_converted_the_old_way(font_path(file).c_str(), file.size);
+        FONT* now = my_load_font(font_path(file).c_str(), file.size);
+        ASSERT_NE(old, nullptr);
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(allegro_gl_extensions_GL.SGIS_generate_mipmap) << "left hidden";
+        EXPECT_EQ(differing(shot(old, allegro_gl_text), shot(now, allegro_gl_text)), 0u);
+        allegro_gl_destroy_font(old);
+        my_destroy_font(now);
+    }
+}
+
+TEST_F(ShippedFonts, BatchedTextIsAllegroGlTextSampledLinearly) {
+    for (const FontFile& file : shipped_fonts) {
+        SCOPED_TRACE(file.name);
+        FONT* f = my_load_font(font_path(file).c_str(), file.size);
+        ASSERT_NE(f, nullptr);
+        const std::vector<Rgb> mipmapped = shot(f, allegro_gl_text);
+        const std::vector<Rgb> batched = shot(f, batched_text);
+        sample_alpha_textures_linearly();
+        const std::vector<Rgb> linear = shot(f, allegro_gl_text);
+        EXPECT_EQ(differing(linear, batched), 0u);
+        // Linear against mipmapped sampling: a few edge pixels of the whole text.
+        const size_t changed = differing(mipmapped, batched);
+        std::printf("%s at %d: %zu pixels differ from the mipmapped text\n", file.name, file.size,
+                    changed);
+        EXPECT_LT(changed, 2000u);
+        my_destroy_font(f);
+    }
+}

@@ -26,7 +26,7 @@ const std::vector<int> no_keys;
 void finish_story() {
     if (menu.highscore < player.score) {
         menu.highscore = player.score;
-        highscore_write(HIGHSCORE_FILE, menu.highscore);
+        menu.SaveHighscore();
     }
     game.NewGame();
     player.Restart();

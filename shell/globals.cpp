@@ -12,6 +12,7 @@
 #include "screens/Menu.h"
 #include "shell/Display.h"
 #include "shell/Joystick.h"
+#include "shell/Paths.h"
 #include "shell/Timer.h"
 #include "shell/main.h"
 #include "world/Apple.h"
@@ -101,6 +102,7 @@ ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {
 };
 
 // Objects with constructors, in the game's order.
+std::string player_dir; // the working folder until main finds an installed game's data
 TextureRegistry texture;
 std::list<GameComponent*> toProcess;
 Menu menu;

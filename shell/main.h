@@ -33,8 +33,9 @@ extern MIDI* midi[SONG_COUNT];
 extern const char* songfile[SONG_COUNT];
 extern int currentSong;
 
-// Whole program: start-up, frame loop until done, shutdown. Returns the exit status.
-int grubbo_main();
+// Whole program: start-up (the display opened first in full screen when want_fullscreen), frame
+// loop until done, shutdown. Returns the exit status.
+int grubbo_main(int want_fullscreen = 0);
 
 // Frame-loop steps, separated so tests can drive frames with components of their own.
 void loop_music_step();                            // starts the next song when none plays

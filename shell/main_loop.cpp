@@ -9,6 +9,7 @@
 #include "screens/Menu.h"
 #include "shell/Display.h"
 #include "shell/Joystick.h"
+#include "shell/Paths.h"
 #include "shell/Sound.h"
 #include "shell/Timer.h"
 #include "render/fudgefont.h"
@@ -138,7 +139,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     return true;
 }
 
-int grubbo_main() {
+int grubbo_main(int want_fullscreen) {
     // Diagnostics go out line by line, also when standard output is a file or a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -150,13 +151,13 @@ int grubbo_main() {
     if (install_allegro_gl() != 0)
         fatal_error("FATAL ERROR: Could not start AllegroGL (%s).", allegro_error);
     install_fudgefont();
-    set_window_title("Grubbo the Hog v1.1");
+    set_window_title("Grubbo the Hog v" GRUBBO_VERSION);
     set_close_button_callback(loop_close_button);
     set_display_switch_mode(SWITCH_BACKGROUND);
 
     Timer timer;
     get_video_info();
-    fullscreen = setup_screen(0);
+    fullscreen = setup_screen(want_fullscreen);
 
     install_keyboard();
     install_joystick(JOY_TYPE_AUTODETECT);
@@ -168,6 +169,7 @@ int grubbo_main() {
 
     level = new Level();
     toProcess.push_back(&menu);
+    menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
     timer.TimeElapsed(); // the first frame does not count the loading time
     puts("Start-up complete.");
 
@@ -175,6 +177,7 @@ int grubbo_main() {
     while (!done)
         loop_frame(timer, keylist);
 
+    menu.SaveHighscore();
     delete level;
     level = nullptr;
     release_songs();

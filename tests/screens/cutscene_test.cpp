@@ -182,6 +182,7 @@ TEST_F(CutsceneTest, EndingRaisesTheHighScoreOnlyWhenBeaten) {
         {500, 300, 500, false}, {500, 500, 500, false}, {500, 900, 900, true}, {0, 40, 40, true}};
     for (const Case& c : cases) {
         std::remove("grubbo.hi");
+        menu.highscoreFile = "grubbo.hi";
         menu.highscore = c.best;
         player.score = c.score;
         game.completed[0] = game.completed[1] = game.completed[2] = true;

@@ -33,7 +33,7 @@ void ScreensTest::SetUp() {
     screenmode = 0;
     fullscreen = 0;
     menu_setup_screen = no_display_switch;
-    menu = Menu(); // the temporary writes its score on the way out: start without a file
+    menu = Menu(); // keeps no score file until a test opens one
     std::filesystem::remove(dir + "/grubbo.hi");
     cutscene = Cutscene();
     game = Game();

@@ -2,6 +2,7 @@
 
 #include <alleggl.h>
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -43,12 +44,17 @@ bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
                                                                                   : dot;
     const std::string temp =
         path.substr(0, stem_end) + ".part" + std::to_string(getpid()) + path.substr(stem_end);
+    // errno survives the clean-up, so the caller can say why nothing was saved.
     if (save_bitmap(temp.c_str(), bmp, nullptr) != 0) {
+        const int error = errno;
         remove(temp.c_str());
+        errno = error;
         return false;
     }
     if (rename(temp.c_str(), filename) != 0) {
+        const int error = errno;
         remove(temp.c_str());
+        errno = error;
         return false;
     }
     return true;

@@ -4,7 +4,10 @@
 #include <GL/glu.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "screens/Menu.h"
 #include "shell/Display.h"
@@ -126,9 +129,20 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
 
     if (key[KEY_F12]) {
         // One line for each press, once the file is in place: whoever waits for the picture
-        // (a player, the end-to-end tests) learns that a frame drawn after the press is saved.
-        if (save_screenshot("grubbo.bmp") && !screenshot_reported) {
-            printf("Screenshot saved to %s\n", "grubbo.bmp");
+        // (a player, the end-to-end tests) learns that a frame drawn after the press is saved,
+        // and a player whose folder takes no file learns why, without a line every frame.
+        const std::string shot = player_file("grubbo.bmp");
+        std::string reason;
+        errno = 0;
+        const bool saved = player_dir_ready(reason) && save_screenshot(shot.c_str());
+        if (!screenshot_reported) {
+            if (saved)
+                printf("Screenshot saved to %s\n", shot.c_str());
+            else
+                printf("Could not save the screenshot to %s: %s\n", shot.c_str(),
+                       !reason.empty() ? reason.c_str()
+                       : errno         ? strerror(errno)
+                                       : "the picture could not be made");
             screenshot_reported = true;
         }
         timer.TimeElapsed(); // the time spent saving does not reach the game

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <allegro.h>
 #include <alleggl.h>
@@ -12,6 +14,7 @@
 #include "gl_support.h"
 #include "shell/Display.h"
 #include "shell/Timer.h"
+#include "shell/Paths.h"
 #include "shell/main.h"
 
 namespace {
@@ -161,6 +164,47 @@ TEST_F(LoopFrame, EachPressOfF12IsReportedOnce) {
 TEST_F(LoopFrame, AScreenshotThatCannotBeWrittenLeavesNothing) {
     save_screenshot("missing/grubbo.bmp");
     EXPECT_TRUE(dir_entries().empty());
+}
+
+// An installed game keeps its screenshots in the player's folder, made on the first press; a
+// folder that cannot be had gets one line naming the file and the reason, however long F12 is
+// held, and nothing is written anywhere.
+TEST_F(LoopFrame, ScreenshotsGoToThePlayersFolderAndAFailureIsToldOnce) {
+    struct Case {
+        const char* name;
+        std::string folder; // the player's folder, under the scratch folder
+        bool blocked;       // a plain file stands where the folder should be
+        std::string lines;
+    } cases[] = {
+        {"made on first need", "share/grubbo", false,
+         "Screenshot saved to " + dir + "/share/grubbo/grubbo.bmp\n"},
+        {"a file in the way", "blocked/grubbo", true,
+         "Could not save the screenshot to " + dir + "/blocked/grubbo/grubbo.bmp: " + dir +
+             "/blocked: not a folder\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.blocked) {
+            FILE* f = fopen("blocked", "wb");
+            ASSERT_NE(f, nullptr);
+            fclose(f);
+        }
+        player_dir = dir + "/" + c.folder;
+        loop_frame(timer, keylist); // F12 up: a press held in an earlier test is over
+        testing::internal::CaptureStdout();
+        key[KEY_F12] = 1;
+        for (int frame = 0; frame < 3; frame++)
+            loop_frame(timer, keylist);
+        key[KEY_F12] = 0;
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        player_dir.clear();
+        EXPECT_EQ(out, c.lines);
+        EXPECT_EQ(access("grubbo.bmp", F_OK), -1) << "written into the working folder";
+        EXPECT_EQ(access((dir + "/" + c.folder + "/grubbo.bmp").c_str(), F_OK), c.blocked ? -1 : 0);
+    }
+    std::filesystem::remove_all(dir + "/share");
+    remove("blocked");
 }
 
 TEST_F(LoopFrame, WithoutF12NoScreenshotIsWritten) {

@@ -180,7 +180,7 @@ TEST_F(LoopFrame, ScreenshotsGoToThePlayersFolderAndAFailureIsToldOnce) {
          "Screenshot saved to " + dir + "/share/grubbo/grubbo.bmp\n"},
         {"a file in the way", "blocked/grubbo", true,
          "Could not save the screenshot to " + dir + "/blocked/grubbo/grubbo.bmp: " + dir +
-             "/blocked: not a folder\n"},
+             "/blocked/grubbo: Not a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -172,6 +172,8 @@ int grubbo_main(int want_fullscreen) {
     Timer timer;
     get_video_info();
     fullscreen = setup_screen(want_fullscreen);
+    if (want_fullscreen && !fullscreen)
+        puts("Full screen could not be opened: playing in a window.");
 
     install_keyboard();
     install_joystick(JOY_TYPE_AUTODETECT);

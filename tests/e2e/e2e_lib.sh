@@ -84,8 +84,9 @@ e2e_make_rundir() {
     printf '%s\n' "$dst"
 }
 
-# Starts the game with RUNDIR as its working directory, its output going to the file named by
-# E2E_LOG, without waiting for anything (for start-ups that are meant to fail). A small wrapper
+# Starts the game (BINARY RUNDIR [ARG...]) with RUNDIR as its working directory and the ARGs on
+# its command line, its output going to the file named by E2E_LOG, without waiting for anything
+# (for start-ups that are meant to fail). A small wrapper
 # records the game's exit status in a file, so e2e_wait_exit works inside $(...) too.
 e2e_launch_game() {
     local binary rundir i
@@ -97,7 +98,7 @@ e2e_launch_game() {
     E2E_LOG=$E2E_GAME_DIR/output.log
     (
         cd "$rundir" || exit 127
-        "$binary" &
+        "$binary" "${@:3}" &
         echo $! >"$E2E_GAME_DIR/pid"
         status=0
         wait $! || status=$?
@@ -118,7 +119,7 @@ e2e_launch_game() {
 # (keyboard, joystick and sound installed: the line "Start-up complete.").
 e2e_start_game() {
     local timeout=${E2E_START_TIMEOUT:-30}
-    e2e_launch_game "$1" "$2"
+    e2e_launch_game "$@"
     E2E_WIN=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
     if [ -z "$E2E_WIN" ]; then
         [ ! -f "$E2E_GAME_DIR/status" ] || e2e_fail "the game ended before opening its window"

@@ -1,0 +1,188 @@
+#!/bin/bash
+# The installed game: `cmake --install` into a scratch DESTDIR, its data folder read-only, HOME
+# and XDG_DATA_HOME in an empty scratch folder, the installed binary started from another
+# folder with --datadir into the staging tree. Copy B waits on its menu while copy A plays a
+# short story to a raised high score and takes a screenshot; then A exits, B exits last, and
+# the raised score must survive B. Both files are in $XDG_DATA_HOME/grubbo, nothing was written
+# in the data folder, and a third start shows the raised score.
+# Needs GRUBBO_BUILD_DIR, STORY_LEVELS, GRUBBO_E2E_LIB and E2E_CLOSE_WINDOW (set by CMake); with
+# GRUBBO_SCREENSHOT_OUT set, the play screenshot is kept there as PNG (the metainfo's picture).
+set -u
+. "${GRUBBO_E2E_LIB:?}"
+
+stage=$E2E_TMP/stage
+data=$stage/usr/share/games/grubbo
+game=$stage/usr/games/grubbo
+export HOME=$E2E_TMP/home
+export XDG_DATA_HOME=$HOME/data
+player=$XDG_DATA_HOME/grubbo
+elsewhere=$E2E_TMP/elsewhere
+mkdir -p "$HOME" "$elsewhere"
+
+DESTDIR=$stage cmake --install "${GRUBBO_BUILD_DIR:?}" --prefix /usr >"$E2E_TMP/install.log" 2>&1 ||
+    { cat "$E2E_TMP/install.log" >&2; e2e_fail "cmake --install failed"; }
+for f in "$game" "$data/media/grubbo.dat" "$data/fonts/vinet.ttf" "$data/level03.map" \
+    "$data/patches/default.cfg" "$stage/usr/share/applications/grubbo.desktop" \
+    "$stage/usr/share/man/man6/grubbo.6" "$stage/usr/share/icons/hicolor/256x256/apps/grubbo.png" \
+    "$stage/usr/share/icons/hicolor/scalable/apps/grubbo.svg"; do
+    [ -s "$f" ] || e2e_fail "cmake --install staged no ${f#"$stage"}"
+done
+# Short levels, so the story ends in well under a minute; a copy keeps the shipped levels for
+# the last start. Then the data is made read-only.
+shipped=$E2E_TMP/shipped
+cp -a "$data" "$shipped"
+"${STORY_LEVELS:?}" "$data" || e2e_fail "cannot write the story levels"
+chmod -R a-w "$data" "$shipped"
+listing() { (cd "$data" && find . -printf '%p %s %T@ %m\n' | sort) && (cd "$shipped" && find . -printf '%p %s %T@ %m\n' | sort); }
+listing >"$E2E_TMP/data.before"
+
+hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
+loads() { grep -c "Loading level" "$E2E_LOG"; }
+wait_loads() { # COUNT SECONDS
+    local end=$(($(date +%s) + $2))
+    while [ "$(loads)" -lt "$1" ]; do
+        [ "$(date +%s)" -le "$end" ] || e2e_fail "level load $1 did not happen within $2 s (saw $(loads))"
+        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
+        sleep 0.05
+    done
+}
+
+# The library follows one game at a time: these keep and restore the state of each copy.
+save_copy() { eval "copy_$1=(\"\$E2E_GAME_PID\" \"\$E2E_WRAPPER_PID\" \"\$E2E_GAME_DIR\" \"\$E2E_WIN\" \"\$E2E_LOG\")"; }
+use_copy() {
+    local -n c="copy_$1"
+    E2E_GAME_PID=${c[0]} E2E_WRAPPER_PID=${c[1]} E2E_GAME_DIR=${c[2]} E2E_WIN=${c[3]} E2E_LOG=${c[4]}
+    E2E_RUNDIR=$elsewhere
+}
+copy_A=("" "" "" "" "")
+copy_B=("" "" "" "" "")
+stop_both() {
+    use_copy A && e2e_stop
+    use_copy B && e2e_stop
+    e2e_cleanup
+}
+trap stop_both EXIT
+
+# F12 until the game says the picture is in the player's folder, then a copy of it as OUT.
+shot() { # OUT
+    local before
+    before=$(grep -c '^Screenshot saved to ' "$E2E_LOG")
+    xdotool keydown --window "$E2E_WIN" F12 || e2e_fail "xdotool could not press F12"
+    local end=$(($(date +%s) + 20))
+    while [ "$(grep -c '^Screenshot saved to ' "$E2E_LOG")" -le "$before" ]; do
+        grep -q '^Could not save the screenshot' "$E2E_LOG" && break
+        [ "$(date +%s)" -le "$end" ] || break
+        sleep 0.05
+    done
+    xdotool keyup --window "$E2E_WIN" F12 || true
+    grep -qxF "Screenshot saved to $player/grubbo.bmp" "$E2E_LOG" ||
+        e2e_fail "F12 did not save $player/grubbo.bmp"
+    sleep 0.3 # the last frame with F12 down may still be renaming its picture into place
+    cp "$player/grubbo.bmp" "$1" || e2e_fail "cannot copy the screenshot"
+}
+
+# Pixels of the high-score line that differ between two menu screenshots.
+score_line_differs() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+a, b = (open(p, "rb").read() for p in sys.argv[1:3])
+off = struct.unpack_from("<I", a, 10)[0]
+w, h, _, bits = struct.unpack_from("<iiHH", a, 18)
+stride = (w * (bits // 8) + 3) & ~3
+n = 0
+for y in range(440, 475):                      # "High Score: N" at y = 3 * 600 / 4
+    row = abs(h) - 1 - y if h > 0 else y
+    n += sum(a[off + row * stride + i] != b[off + row * stride + i] for i in range(stride))
+print(n)
+PY
+}
+
+e2e_start_xvfb
+xset r off # held keys must not auto-repeat into the dialogue
+
+# Copy B: started first, left on its menu with the score it read (none yet).
+e2e_start_game "$game" "$elsewhere" --datadir "$data"
+grep -qxF "High score 0 ($player/grubbo.hi)" "$E2E_LOG" || e2e_fail "copy B did not start from an empty score in $player"
+save_copy B
+
+# Copy A: the window that is not B's.
+e2e_launch_game "$game" "$elsewhere" --datadir "$data"
+e2e_wait_log '^Start-up complete\.$' 30 || e2e_fail "copy A did not finish its start-up"
+E2E_WIN=
+for i in $(seq 1 100); do
+    E2E_WIN=$(xdotool search --onlyvisible --name '^Grubbo the Hog v' 2>/dev/null | grep -vx "${copy_B[3]}" | head -n 1)
+    [ -n "$E2E_WIN" ] && break
+    sleep 0.1
+done
+[ -n "$E2E_WIN" ] || e2e_fail "no window for copy A"
+sleep 0.3
+save_copy A
+shot "$E2E_TMP/menu_before.bmp"
+
+# The story: New Game, the opening's eight lines, the horse pastures, five lines, then play.
+e2e_key Return space space space space space space space space
+e2e_key Down Return
+e2e_wait_log "level01\.map" 10 || e2e_fail "the horse pastures were not loaded"
+e2e_key space space space space space
+before=$(loads)
+e2e_keydown Right
+wait_loads $((before + 3)) 60
+e2e_keyup Right
+e2e_wait_log "level03\.map" 10 || e2e_fail "the final level was not loaded"
+e2e_key space space space
+before=$(loads)
+e2e_keydown Right
+wait_loads $((before + 1)) 30
+e2e_keyup Right
+e2e_key space space space space space space space space space space space space space
+sleep 0.5
+[ -f "$player/grubbo.hi" ] || e2e_fail "the finished story saved no $player/grubbo.hi"
+read -r size best < <(hiscore "$player/grubbo.hi")
+[ "$size" = 4 ] && [ "$best" -gt 0 ] || e2e_fail "grubbo.hi after the story: $size bytes, score $best"
+
+# A exits first; B, which still holds 0, exits last: the better score stays.
+e2e_key Escape Return
+status=$(e2e_wait_exit 15) || e2e_fail "copy A did not end after Exit"
+[ "$status" = 0 ] || e2e_fail "copy A ended with status $status"
+use_copy B
+e2e_close_window
+status=$(e2e_wait_exit 15) || e2e_fail "copy B did not end when its window was closed"
+[ "$status" = 0 ] || e2e_fail "copy B ended with status $status"
+read -r size kept < <(hiscore "$player/grubbo.hi")
+[ "$size $kept" = "4 $best" ] || e2e_fail "after the copy that held 0 exited last: $size bytes, score $kept (expected $best)"
+
+# Where the files are, and where nothing was written.
+[ -s "$player/grubbo.bmp" ] || e2e_fail "no screenshot in $player"
+[ "$(ls -A "$player" | sort | tr '\n' ' ')" = "grubbo.bmp grubbo.hi " ] ||
+    e2e_fail "the player's folder holds: $(ls -A "$player")"
+[ -z "$(ls -A "$elsewhere")" ] || e2e_fail "the working folder got: $(ls -A "$elsewhere")"
+listing >"$E2E_TMP/data.after"
+diff "$E2E_TMP/data.before" "$E2E_TMP/data.after" >&2 || e2e_fail "the data folder changed"
+
+# A third start, on the shipped levels, reads and shows the raised score; a little play in
+# the horse pastures gives the picture for the metainfo.
+e2e_start_game "$game" "$elsewhere" --datadir "$shipped"
+save_copy A
+grep -qxF "High score $best ($player/grubbo.hi)" "$E2E_LOG" || e2e_fail "the next start did not read the score $best"
+shot "$E2E_TMP/menu_after.bmp"
+[ "$(score_line_differs "$E2E_TMP/menu_before.bmp" "$E2E_TMP/menu_after.bmp")" -gt 50 ] ||
+    e2e_fail "the menu's high-score line looks as it did before the story"
+e2e_key Return space space space space space space space space
+e2e_key Down Return
+e2e_wait_log "level01\.map" 10 || e2e_fail "the horse pastures were not loaded"
+e2e_key space space space space space
+e2e_keydown Right
+sleep 1.2
+e2e_keyup Right
+shot "$E2E_TMP/play.bmp"
+if [ -n "${GRUBBO_SCREENSHOT_OUT:-}" ]; then
+    mkdir -p "$(dirname "$GRUBBO_SCREENSHOT_OUT")"
+    _e2e_image topng "$E2E_TMP/play.bmp" "$GRUBBO_SCREENSHOT_OUT" || e2e_fail "cannot keep the screenshot"
+fi
+e2e_key Escape Escape Return
+status=$(e2e_wait_exit 15) || e2e_fail "the third start did not end after Exit"
+[ "$status" = 0 ] || e2e_fail "the third start ended with status $status"
+listing >"$E2E_TMP/data.after"
+diff "$E2E_TMP/data.before" "$E2E_TMP/data.after" >&2 || e2e_fail "a data folder changed"
+[ -z "$(ls -A "$elsewhere")" ] || e2e_fail "the working folder got: $(ls -A "$elsewhere")"
+echo "installed game: high score $best kept in $player, data folders untouched"

@@ -13,6 +13,7 @@
 
 #include "render/GlCompat.h"
 #include "render/fudgefont.h"
+#include "shell/DatafileCheck.h"
 #include "shell/Logfile.h"
 
 namespace {
@@ -172,10 +173,18 @@ int setup_screen(int want_fullscreen) {
         unload_datafile(data);
         data = nullptr;
     }
+    // Checked on every reopening too: the file may have been replaced since the last one.
+    std::string why;
+    if (!datafile_check_file(DATAFILE_PATH, why))
+        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
+                    DATAFILE_PATH, why.c_str());
     data = load_datafile(DATAFILE_PATH);
     if (!data)
         fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\".",
                     DATAFILE_PATH);
+    if (!datafile_check_contents(data, why))
+        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
+                    DATAFILE_PATH, why.c_str());
     install_textures();
 
     allegro_gl_set_allegro_mode();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Media.h"
+#include "shell/DatafileCheck.h"
 #include "shell/MediaIndex.h"
 
 namespace {
@@ -79,6 +80,13 @@ TEST(MediaDatafile, LoadsWithEveryManifestEntryAtItsIndexKindAndName) {
             EXPECT_EQ(bitmap_color_depth(bitmap_at(e.index)), 32);
         }
     }
+}
+
+TEST(MediaDatafile, PassesTheChecksTheGameMakesWhenItLoadsIt) {
+    std::string why;
+    EXPECT_TRUE(datafile_check_file(GRUBBO_MEDIA_DAT, why)) << why;
+    ASSERT_NE(shipped().d, nullptr);
+    EXPECT_TRUE(datafile_check_contents(shipped().d, why)) << why;
 }
 
 TEST(MediaDatafile, TheIndicesTheGameUsesHoldTheirKinds) {

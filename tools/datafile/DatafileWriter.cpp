@@ -37,7 +37,8 @@ bool DatafileWriter::CheckName(const std::string& name) {
     return true;
 }
 
-void DatafileWriter::BeginObject(const std::string& name, const char type[4], uint32_t size) {
+void DatafileWriter::BeginObject(const std::string& name, const char type[4], uint32_t size,
+                                 uint32_t stored) {
     if (!name.empty()) {
         put_id(body, "prop");
         put_id(body, "NAME");
@@ -46,8 +47,14 @@ void DatafileWriter::BeginObject(const std::string& name, const char type[4], ui
     }
     put_id(body, type);
     put_be32(body, size);
-    put_be32(body, size); // the same positive size again: stored uncompressed
+    put_be32(body, stored); // the same positive size again: stored uncompressed
     ++count;
+}
+
+void DatafileWriter::AddRaw(const std::string& name, const char type[4], uint32_t size,
+                            uint32_t stored, const std::vector<uint8_t>& payload) {
+    BeginObject(name, type, size, stored);
+    body.insert(body.end(), payload.begin(), payload.end());
 }
 
 bool DatafileWriter::AddBitmap(const std::string& name, int width, int height,
@@ -64,7 +71,8 @@ bool DatafileWriter::AddBitmap(const std::string& name, int width, int height,
                 std::to_string(width) + " x " + std::to_string(height);
         return false;
     }
-    BeginObject(name, "BMP ", uint32_t(6 + pixels.size() * 3));
+    const uint32_t size = uint32_t(6 + pixels.size() * 3);
+    BeginObject(name, "BMP ", size, size);
     put_be16(body, 32);
     put_be16(body, uint16_t(width));
     put_be16(body, uint16_t(height));
@@ -89,7 +97,8 @@ bool DatafileWriter::AddSample(const std::string& name, int freq,
                 " samples (needs at least one)";
         return false;
     }
-    BeginObject(name, "SAMP", uint32_t(8 + samples.size() * 2));
+    const uint32_t size = uint32_t(8 + samples.size() * 2);
+    BeginObject(name, "SAMP", size, size);
     put_be16(body, 16);
     put_be16(body, uint16_t(freq));
     put_be32(body, uint32_t(samples.size()));

@@ -18,6 +18,12 @@ class DatafileWriter {
     // normal speed (1000). Refuses a rate outside 1..65535 or an empty sample.
     bool AddSample(const std::string& name, int freq, const std::vector<uint16_t>& samples);
 
+    // Adds an object exactly as given, unchecked: its 4-character type, the two sizes stored in
+    // its header and the payload. Only for fixtures of damaged files; the game's own datafile
+    // is written through the two calls above.
+    void AddRaw(const std::string& name, const char type[4], uint32_t size, uint32_t stored,
+                const std::vector<uint8_t>& payload);
+
     int Count() const { return count; }
     // The whole file as it would be written.
     const std::vector<uint8_t>& Bytes() const;
@@ -28,7 +34,7 @@ class DatafileWriter {
 
   private:
     bool CheckName(const std::string& name);
-    void BeginObject(const std::string& name, const char type[4], uint32_t size);
+    void BeginObject(const std::string& name, const char type[4], uint32_t size, uint32_t stored);
 
     std::vector<uint8_t> body; // the objects, after the header
     mutable std::vector<uint8_t> file;

@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ TEST(MediaDatafile, PigFrameSixIsTheStandingFrame) {
             ASSERT_EQ(getpixel(six, x, y), getpixel(stand, x, y)) << x << "," << y;
 }
 
-TEST(MediaDatafile, PicturesHaveTheSizesTheirDrawingExpects) {
+TEST(MediaDatafile, PortraitsAndFoodHaveTheSizesTheirDrawingExpects) {
     ASSERT_NE(shipped().d, nullptr);
     for (int i : {media::TED, media::NARVELL, media::GRUBBO}) {
         EXPECT_EQ(bitmap_at(i)->w, media::PORTRAIT_SIDE) << "portrait " << i;
@@ -133,16 +135,64 @@ TEST(MediaDatafile, PicturesHaveTheSizesTheirDrawingExpects) {
         EXPECT_GE(side, 24) << "food " << i;
         EXPECT_LE(side, 32) << "food " << i;
     }
-    // Scenery is every other bitmap: drawn from a 64 x 64 box whose bottom row is the ground.
+}
+
+// The pictures of the sky and the horizon, which stand on nothing.
+static bool sky_piece(const std::string& name) {
+    for (const char* kind :
+         {"BIRDS", "SUN_", "CLOUD_", "CLOUDLET_", "HILLS_", "KNOLL_", "FARAWAY_"})
+        if (name.compare(0, strlen(kind), kind) == 0)
+            return true;
+    return false;
+}
+
+TEST(MediaDatafile, SceneryStandsAtTrueScaleAgainstThePig) {
+    ASSERT_NE(shipped().d, nullptr);
+    const BITMAP* pig = bitmap_at(first_pig);
+    // Every other bitmap is scenery, drawn at its own size; kept small enough to be a cheap
+    // texture, and a ground picture stands on its bottom row.
+    std::map<std::string, BITMAP*> scenery;
     for (const MediaEntry& e : shipped().manifest) {
         if (e.sample || (e.index >= media::APPLE && e.index <= media::PIG11))
             continue;
         SCOPED_TRACE(e.name);
         BITMAP* b = bitmap_at(e.index);
-        EXPECT_EQ(b->w, 64);
-        EXPECT_EQ(b->h, 64);
-        EXPECT_GE(bottom_row_centre(b), 0) << "nothing stands on the bottom row";
+        scenery[e.name] = b;
+        EXPECT_GE(std::min(b->w, b->h), 8);
+        EXPECT_LE(std::max(b->w, b->h), 320);
+        if (!sky_piece(e.name)) {
+            EXPECT_GE(bottom_row_centre(b), 0) << "nothing stands on the bottom row";
+        }
     }
+    const struct {
+        const char* name;
+        double minHeight, maxHeight; // times the pig's height
+        double minWidth;             // times the pig's width
+    } rules[] = {
+        {"HENHOUSE", 2, 3, 2},       {"BARN", 2.5, 3.2, 2.4},
+        {"STABLE", 2, 3, 2.6},       {"FARMHOUSE", 2.5, 3.2, 2.8},
+        {"WINDMILL", 2.5, 3.2, 1.4}, {"OAK_TREE", 2.5, 3.2, 2},
+        {"APPLE_TREE", 2, 3, 1.3},   {"APPLE_TREE_TALL", 2.5, 3, 1},
+        {"TRACTOR", 1.5, 2.2, 1.5},  {"WELL", 1.5, 2.2, 1.2},
+        {"HORSE", 1.8, 2.5, 1.4},    {"CART", 1.5, 2, 1.5},
+        {"SCARECROW", 1.5, 2.5, 1},  {"FENCE", 0.6, 1.2, 2},
+        {"ROCK", 0, 0.7, 0},         {"FLOWERS", 0, 0.8, 0},
+        {"CHICKS", 0, 0.6, 0},       {"NEST", 0, 0.6, 0},
+        {"BASKET", 0, 0.8, 0},       {"HEN", 0, 1, 0},
+        {"FEEDSACK", 0, 1, 0},       {"PUMPKINS", 0, 1, 0},
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(scenery.count(r.name));
+        const BITMAP* b = scenery[r.name];
+        EXPECT_GE(b->h, r.minHeight * pig->h);
+        EXPECT_LE(b->h, r.maxHeight * pig->h);
+        EXPECT_GE(b->w, r.minWidth * pig->w);
+    }
+    // Each time of day has its whole sky.
+    for (const char* time : {"MORNING", "NOON", "LATE", "DUSK"})
+        for (const char* kind : {"SUN", "CLOUD", "CLOUDLET", "HILLS", "KNOLL", "FARAWAY"})
+            EXPECT_TRUE(scenery.count(std::string(kind) + "_" + time)) << kind << "_" << time;
 }
 
 TEST(MediaDatafile, CutOutPicturesHaveBothTransparentAndOpaquePixels) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <list>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "LevelText.h"
+#include "Sky.h"
 #include "world/Apple.h"
 #include "world/Level.h"
 
@@ -14,6 +18,7 @@
 
 namespace {
 
+// The picture names alone: every picture counts as 64 x 64.
 const Manifest& manifest() {
     static Manifest m = [] {
         Manifest loaded;
@@ -24,12 +29,46 @@ const Manifest& manifest() {
     return m;
 }
 
-bool compile(const std::string& text, Level& lv, std::string& err) {
+// The names with the shipped pictures' sizes, as the build compiles the levels.
+const Manifest& shipped_manifest() {
+    static Manifest m = [] {
+        Manifest loaded = manifest();
+        std::string err;
+        EXPECT_TRUE(loaded.LoadPictures(std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat", err))
+            << err;
+        return loaded;
+    }();
+    return m;
+}
+
+bool compile(const std::string& text, Level& lv, std::string& err,
+             const Manifest& names = manifest()) {
     std::istringstream in(text);
     testing::internal::CaptureStdout();
-    const bool ok = leveltext_compile(in, "t.txt", manifest(), lv, err);
+    const bool ok = leveltext_compile(in, "t.txt", names, lv, err);
     testing::internal::GetCapturedStdout();
     return ok;
+}
+
+// A barn 160 x 148, a rock 58 x 26 (solid), the rest 64 x 64.
+Manifest sized_manifest() {
+    Manifest m = manifest();
+    PictureShape barn, rock;
+    barn.w = 160;
+    barn.h = 148;
+    rock.w = 58;
+    rock.h = 26;
+    m.shapes[m.byName.at("BARN")] = barn;
+    m.shapes[m.byName.at("ROCK")] = rock;
+    return m;
+}
+
+int lowest_ground(const Level& lv, int x0, int x1) {
+    int h = 0;
+    for (int x = std::max(0, x0); x <= x1 && size_t(x / COLUMN_WIDTH) < lv.heights.size();
+         x += COLUMN_WIDTH)
+        h = std::max(h, lv.heights[size_t(x / COLUMN_WIDTH)]);
+    return h;
 }
 
 std::list<Object*> scenery_of(const Level& lv) {
@@ -84,7 +123,8 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     std::set<std::vector<int>> objects;
     for (const Object* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
-    EXPECT_EQ(objects, (std::set<std::vector<int>>{{20, lv.heights[5] - SCENERY_LIFT, 29, 0},
+    // A picture stands on the lowest ground under the middle half of its base: x 4 to 36.
+    EXPECT_EQ(objects, (std::set<std::vector<int>>{{20, lv.heights[9] - SCENERY_LIFT, 29, 0},
                                                    {40, 555, 30, 0},
                                                    {60, 640 - SCENERY_LIFT, 3, 0}}));
 }
@@ -153,6 +193,116 @@ TEST(LevelText, DumpCompilesBackToTheSameLevel) {
     EXPECT_EQ(scenery_of(back).size(), scenery_of(lv).size());
 }
 
+TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
+    const Manifest sized = sized_manifest();
+    Level lv;
+    std::string err;
+    ASSERT_TRUE(compile("start 700\n"
+                        "line 800 700 grass\n"
+                        "line 1600 500 grass\n" // 1 px up per column
+                        "scenery 400 BARN\n"
+                        "scenery 1200 BARN\n"
+                        "scenery 300 ROCK 690\n",
+                        lv, err, sized))
+        << err;
+    std::set<std::vector<int>> objects;
+    for (const Object* o : scenery_of(lv))
+        objects.insert({o->x, o->y, o->picture});
+    // The top-left corner lies 32 px left of and 64 px above the anchor: a barn put at x 400
+    // on flat ground spans 320..479 with its bottom row on the grass tips (y 690); on the
+    // slope it stands on the lowest ground under x 1160..1240, and so sinks into the hill.
+    const int barn = sized.byName.at("BARN"), rock = sized.byName.at("ROCK");
+    EXPECT_EQ(objects, (std::set<std::vector<int>>{
+                           {400 - 80 + 32, 690 - 148 + 64, barn},
+                           {1200 - 80 + 32, lv.heights[1160 / 4] - SCENERY_LIFT - 148 + 64, barn},
+                           {300 - 29 + 32, 690 - 26 + 64, rock}}));
+    EXPECT_EQ(lv.heights[1160 / 4], 600 + 40 / 4);
+
+    std::ostringstream text;
+    leveltext_dump(lv, sized, text);
+    EXPECT_NE(text.str().find("scenery 400 BARN 690\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("scenery 300 ROCK 690\n"), std::string::npos) << text.str();
+    Level back;
+    ASSERT_TRUE(compile(text.str(), back, err, sized)) << err << "\n" << text.str();
+    std::set<std::vector<int>> again;
+    for (const Object* o : scenery_of(back))
+        again.insert({o->x, o->y, o->picture});
+    EXPECT_EQ(again, objects);
+}
+
+TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
+    const Manifest& m = shipped_manifest();
+    if (m.shapes.empty())
+        GTEST_SKIP() << "built without content (GRUBBO_CONTENT off)";
+    std::string ground = "start 700\nline 800 700 grass\nsmooth 3000 500 grass\n"
+                         "smooth 6000 760 grass\nline 8000 760 grass\n";
+    const char* const names[] = {"BARN", "ROCK", "OAK_TREE", "HEN", "WINDMILL", "FENCE"};
+    for (int x = 300, n = 0; x < 7800; x += 170, n++)
+        ground += "scenery " + std::to_string(x) + " " + names[n % 6] + "\n";
+    for (const char* time : {"morning", "noon", "late", "dusk"}) {
+        SCOPED_TRACE(time);
+        Level lv;
+        std::string err;
+        ASSERT_TRUE(compile(ground + "# Sky and horizon\nsky " + time + "\n", lv, err, m)) << err;
+        std::string suffix = std::string("_") + time;
+        for (char& c : suffix)
+            c = char(toupper(c));
+        std::set<std::vector<int>> sky;
+        std::vector<const Object*> pieces;
+        for (const Object* o : scenery_of(lv)) {
+            if (!sky_picture(m, o->picture))
+                continue;
+            const std::string& name = m.byIndex.at(o->picture);
+            const bool ownTime =
+                name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            EXPECT_TRUE(name == "BIRDS" || ownTime) << name;
+            sky.insert({o->x, o->y, o->picture});
+            pieces.push_back(o);
+        }
+        EXPECT_GE(sky.size(), 15u) << "clouds, hills and birds over 8000 px";
+        // Over a ground picture never; apart from one another.
+        for (const SceneryOverlap& o : scenery_overlaps(lv, m))
+            EXPECT_FALSE(sky_picture(m, o.over->picture))
+                << m.byIndex.at(o.over->picture) << " at " << o.over->x << " is drawn over "
+                << m.byIndex.at(o.under->picture) << " at " << o.under->x;
+        for (size_t i = 0; i < pieces.size(); i++)
+            for (size_t j = i + 1; j < pieces.size(); j++) {
+                // Picture rectangles: the top-left corner 32 px left of and 64 px above the anchor.
+                const Object &p = *pieces[i], &q = *pieces[j];
+                const PictureShape &a = m.Shape(p.picture), &b = m.Shape(q.picture);
+                EXPECT_FALSE(p.x < q.x + b.w && q.x < p.x + a.w && p.y < q.y + b.h &&
+                             q.y < p.y + a.h)
+                    << m.byIndex.at(p.picture) << " meets " << m.byIndex.at(q.picture);
+            }
+        // The same level always gets the same sky.
+        Level again;
+        ASSERT_TRUE(compile(ground + "sky " + time + "\n", again, err, m)) << err;
+        std::set<std::vector<int>> sky2;
+        for (const Object* o : scenery_of(again))
+            if (sky_picture(m, o->picture))
+                sky2.insert({o->x, o->y, o->picture});
+        EXPECT_EQ(sky2, sky);
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } mistakes[] = {
+        {"start 700\nline 40 700 grass\nsky teatime\n",
+         "t.txt:3: no sky for the time of day teatime (morning, noon, late or dusk)"},
+        {"start 700\nline 40 700 grass\nsky noon\nsky dusk\n",
+         "t.txt:4: the level already has a sky"},
+        {"start 700\nline 40 700 grass\nsky\n",
+         "t.txt:3: expected: sky TIME, TIME one of morning, noon, late, dusk"},
+    };
+    for (const auto& c : mistakes) {
+        Level lv;
+        std::string err;
+        EXPECT_FALSE(compile(c.text, lv, err, m)) << c.text;
+        EXPECT_EQ(err, c.error) << c.text;
+    }
+}
+
 // The shipped levels keep the rules the game's start, end and characters rely on.
 TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
     if (!GRUBBO_HAVE_LEVELS)
@@ -177,15 +327,31 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
             ASSERT_LT(int(a->x) / COLUMN_WIDTH, columns) << path;
         const std::list<Object*> objects = scenery_of(lv);
         EXPECT_GE(objects.size(), 30u) << path;
-        for (const Object* o : objects)
-            EXPECT_EQ(o->y, lv.heights[size_t(o->x / COLUMN_WIDTH)] - SCENERY_LIFT)
-                << path << " x " << o->x;
+        // Ground pictures stand on the grass by their size; the sky is behind them.
+        const Manifest& m = shipped_manifest();
+        int sky = 0;
+        for (const Object* o : objects) {
+            const PictureShape& s = m.Shape(o->picture);
+            if (sky_picture(m, o->picture)) {
+                sky++;
+                continue;
+            }
+            const int x = scenery_centre(s, o->x);
+            EXPECT_EQ(scenery_bottom(s, o->y),
+                      lowest_ground(lv, x - s.w / 4, x + s.w / 4) - SCENERY_LIFT)
+                << path << " x " << x << " " << m.byIndex.at(o->picture);
+        }
+        EXPECT_GE(sky, 40) << path;
+        for (const SceneryOverlap& o : scenery_overlaps(lv, m))
+            EXPECT_FALSE(sky_picture(m, o.over->picture))
+                << path << ": " << m.byIndex.at(o.over->picture) << " is drawn over "
+                << m.byIndex.at(o.under->picture) << " at x " << o.under->x;
 
         std::ostringstream text;
-        leveltext_dump(lv, manifest(), text);
+        leveltext_dump(lv, m, text);
         Level back;
         std::string err;
-        ASSERT_TRUE(compile(text.str(), back, err)) << path << ": " << err;
+        ASSERT_TRUE(compile(text.str(), back, err, m)) << path << ": " << err;
         EXPECT_EQ(back.heights, lv.heights) << path;
         EXPECT_EQ(back.kinds, lv.kinds) << path;
         EXPECT_EQ(back.apples.size(), lv.apples.size()) << path;

@@ -1,5 +1,6 @@
 #include "LevelText.h"
 
+#include <allegro.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
+
+#include "Sky.h"
 
 static const char* const ground_names[] = {"grass", "ice", "hay", "wood"};
 static const char* const food_names[] = {"apple", "banana", "egg", "carrot"};
@@ -69,6 +72,36 @@ bool Manifest::Load(const std::string& path, std::string& err) {
     return true;
 }
 
+bool Manifest::LoadPictures(const std::string& path, std::string& err) {
+    set_color_depth(32); // else every bitmap loads as 8-bit
+    DATAFILE* data = load_datafile(path.c_str());
+    if (!data) {
+        err = "cannot read the pictures of " + path;
+        return false;
+    }
+    for (int i = 0; data[i].type != DAT_END; i++) {
+        if (data[i].type != DAT_BITMAP)
+            continue;
+        BITMAP* b = static_cast<BITMAP*>(data[i].dat);
+        PictureShape& s = shapes[i];
+        s.w = b->w;
+        s.h = b->h;
+        s.opaque.assign(size_t(b->w) * size_t(b->h), false);
+        const int mask = bitmap_mask_color(b);
+        for (int y = 0; y < b->h; y++)
+            for (int x = 0; x < b->w; x++)
+                s.opaque[size_t(y) * size_t(b->w) + size_t(x)] = getpixel(b, x, y) != mask;
+    }
+    unload_datafile(data);
+    return true;
+}
+
+const PictureShape& Manifest::Shape(int picture) const {
+    static const PictureShape standard;
+    const auto s = shapes.find(picture);
+    return s == shapes.end() ? standard : s->second;
+}
+
 int leveltext_slope(bool smooth, int c0, int h0, int c1, int h1, int c) {
     const double t = double(c - c0) / double(c1 - c0);
     const double s = smooth ? (1 - std::cos(M_PI * t)) / 2 : t;
@@ -96,6 +129,8 @@ class Compiler {
     int lastColumn = -1;
     int lastHeight = 0;
     int startKind = -1;
+    std::string sky; // time of day of the sky, "" for none
+    Line skyLine{0, {}};
 
     bool Fail(const Line& l, const std::string& what) {
         error = name + ":" + std::to_string(l.number) + ": " + what;
@@ -104,6 +139,7 @@ class Compiler {
     bool Terrain(const Line& l);
     bool Food(const Line& l);
     bool Scenery(const Line& l);
+    bool Sky(const Line& l);
     // Ground height at world x, or a failure when x lies outside the terrain.
     bool Ground(const Line& l, int x, int& h) {
         if (x < 0 || size_t(x / COLUMN_WIDTH) >= out.heights.size())
@@ -191,14 +227,26 @@ bool Compiler::Scenery(const Line& l) {
         picture = named->second;
     else if (!parse_int(w[2], picture))
         return Fail(l, "no picture is called " + w[2]);
+    const PictureShape& shape = manifest.Shape(picture);
     if (w.size() == 4) {
         if (!parse_int(w[3], y))
             return Fail(l, "Y must be a number");
     } else if (!Ground(l, x, y)) {
         return false;
     } else {
+        // The lowest ground under the middle half of the base, within the terrain.
+        const int last = int(out.heights.size()) * COLUMN_WIDTH - 1;
+        for (int gx = std::max(0, x - shape.w / 4); gx <= std::min(last, x + shape.w / 4);
+             gx += COLUMN_WIDTH) {
+            int g;
+            if (!Ground(l, gx, g))
+                return false;
+            y = std::max(y, g);
+        }
         y -= SCENERY_LIFT;
     }
+    x = scenery_anchor_x(shape, x);
+    y = scenery_anchor_y(shape, y);
     std::list<Object*> before, after;
     out.scenery->CollectAll(&before);
     out.AddBgItem(x, y, picture);
@@ -206,6 +254,19 @@ bool Compiler::Scenery(const Line& l) {
     if (after.size() == before.size())
         return Fail(l, "scenery at (" + std::to_string(x) + ", " + std::to_string(y) +
                            ") was refused: too close to another object or out of bounds");
+    return true;
+}
+
+bool Compiler::Sky(const Line& l) {
+    const std::vector<std::string>& w = l.words;
+    if (w.size() != 2)
+        return Fail(l, "expected: sky TIME, TIME one of morning, noon, late, dusk");
+    if (!sky_tint_known(w[1]))
+        return Fail(l, "no sky for the time of day " + w[1] + " (morning, noon, late or dusk)");
+    if (!sky.empty())
+        return Fail(l, "the level already has a sky");
+    sky = w[1];
+    skyLine = l;
     return true;
 }
 
@@ -230,6 +291,8 @@ bool Compiler::Run(std::istream& in, std::string& err) {
         const std::string& cmd = l.words[0];
         if (cmd == "start" || cmd == "line" || cmd == "smooth")
             ok = ok && Terrain(l);
+        else if (cmd == "sky")
+            ok = ok && Sky(l);
         else if (cmd != "food" && cmd != "scenery")
             ok = ok && Fail(l, "unknown command " + cmd);
     }
@@ -239,6 +302,10 @@ bool Compiler::Run(std::istream& in, std::string& err) {
         else if (l.words[0] == "scenery")
             ok = ok && Scenery(l);
     }
+    // The sky last: it keeps out of the way of the ground scenery.
+    std::string skyError;
+    if (ok && !sky.empty() && !sky_scatter(out, manifest, sky, skyError))
+        ok = Fail(skyLine, skyError);
     if (!ok)
         err = error;
     return ok;
@@ -331,9 +398,10 @@ void leveltext_dump(const Level& lv, const Manifest& manifest, std::ostream& out
             << '\n';
     for (const Object* o : sorted) {
         const auto named = manifest.byIndex.find(o->picture);
-        out << "scenery " << o->x << ' '
+        const PictureShape& shape = manifest.Shape(o->picture);
+        out << "scenery " << scenery_centre(shape, o->x) << ' '
             << (named != manifest.byIndex.end() ? named->second : std::to_string(o->picture)) << ' '
-            << o->y;
+            << scenery_bottom(shape, o->y);
         if (o->flag != 0)
             out << "  # flag " << o->flag;
         out << '\n';

@@ -1,0 +1,332 @@
+#include "Sky.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <set>
+#include <tuple>
+
+#include "LevelText.h"
+#include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+// The times of day and how their sky looks.
+struct Tint {
+    const char* name;
+    int sunX;         // centre of the sun, in the opening view
+    int sunLift;      // px between the highest ground near it and the sun's bottom; < 0: sunk
+    int cloudStep[2]; // px between clouds
+    int birdStep[2];  // px between flocks
+};
+constexpr Tint tints[] = {
+    {"MORNING", 560, 190, {420, 720}, {1500, 2600}},
+    {"NOON", 640, 320, {360, 620}, {2400, 3600}},
+    {"LATE", 600, 240, {460, 760}, {2000, 3200}},
+    {"DUSK", 650, -24, {440, 720}, {1700, 2900}},
+};
+const char* const kinds[] = {"SUN", "CLOUD", "CLOUDLET", "HILLS", "KNOLL", "FARAWAY"};
+
+// Where the scenery index that the game builds on loading a level covers, and its leaf size.
+constexpr int index_extent = 100000;
+constexpr int index_leaf = 3;
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const Tint* find_tint(const std::string& name) {
+    for (const Tint& t : tints)
+        if (upper(name) == t.name)
+            return &t;
+    return nullptr;
+}
+
+struct Rng {
+    uint32_t s;
+    uint32_t Next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    int Range(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }
+};
+
+// World rectangle of a picture drawn for an object.
+struct Box {
+    int left, top, w, h;
+    bool Meets(const Box& o, int margin) const {
+        return left - margin < o.left + o.w && o.left - margin < left + w &&
+               top - margin < o.top + o.h && o.top - margin < top + h;
+    }
+};
+
+Box box_of(const Object& o, const PictureShape& s) {
+    return {o.x - 32, o.y - 64, s.w, s.h};
+}
+
+class Terrain {
+  public:
+    explicit Terrain(const Level& lv) : lv(lv) {}
+    int Width() const { return int(lv.heights.size()) * COLUMN_WIDTH; }
+    int At(int x) const {
+        const int n = int(lv.heights.size());
+        return lv.heights[size_t(std::min(std::max(x / COLUMN_WIDTH, 0), n - 1))];
+    }
+    // The highest ground (smallest y) and the lowest (largest y) between x0 and x1.
+    int Highest(int x0, int x1) const {
+        int h = At(x0);
+        for (int x = x0; x <= x1; x += COLUMN_WIDTH)
+            h = std::min(h, At(x));
+        return h;
+    }
+    int Lowest(int x0, int x1) const {
+        int h = At(x0);
+        for (int x = x0; x <= x1; x += COLUMN_WIDTH)
+            h = std::max(h, At(x));
+        return h;
+    }
+    // The terrain is drawn over everything at or below the ground line.
+    bool InView(int x, int y) const {
+        if (x < 0 || x / COLUMN_WIDTH >= int(lv.heights.size()))
+            return true;
+        return y < lv.heights[size_t(x / COLUMN_WIDTH)];
+    }
+
+  private:
+    const Level& lv;
+};
+
+bool pixels_meet(const Terrain& t, const Object& a, const PictureShape& sa, const Object& b,
+                 const PictureShape& sb) {
+    const Box ba = box_of(a, sa), bb = box_of(b, sb);
+    const int x0 = std::max(ba.left, bb.left), x1 = std::min(ba.left + ba.w, bb.left + bb.w);
+    const int y0 = std::max(ba.top, bb.top), y1 = std::min(ba.top + ba.h, bb.top + bb.h);
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            if (sa.Opaque(x - ba.left, y - ba.top) && sb.Opaque(x - bb.left, y - bb.top) &&
+                t.InView(x, y))
+                return true;
+    return false;
+}
+
+std::list<Object*> all_objects(const Level& lv) {
+    std::list<Object*> all;
+    if (lv.scenery)
+        lv.scenery->CollectAll(&all);
+    return all;
+}
+
+} // namespace
+
+bool sky_tint_known(const std::string& tint) {
+    return find_tint(tint) != nullptr;
+}
+
+bool sky_picture(const Manifest& manifest, int picture) {
+    const auto named = manifest.byIndex.find(picture);
+    if (named == manifest.byIndex.end())
+        return false;
+    if (named->second == "BIRDS")
+        return true;
+    for (const Tint& t : tints)
+        for (const char* k : kinds)
+            if (named->second == std::string(k) + "_" + t.name)
+                return true;
+    return false;
+}
+
+std::map<const Object*, int> scenery_draw_order(const Level& lv) {
+    std::map<const Object*, int> rank;
+    if (!lv.scenery)
+        return rank;
+    FILE* f = tmpfile();
+    if (!f)
+        return rank;
+    lv.scenery->Serialize(f);
+    rewind(f);
+    std::list<Object*> loaded;
+    {
+        QuadMap copy(index_extent, index_extent, 0, 0, index_leaf);
+        copy.Deserialize(f);
+        copy.GetObjects(&loaded, 0, 0, index_extent, index_extent);
+    }
+    fclose(f);
+    // The occupancy rule keeps anchors apart, so position and picture name an object.
+    std::map<std::tuple<int, int, int>, int> byKey;
+    int n = 0;
+    for (Object* o : loaded) {
+        byKey.emplace(std::make_tuple(o->x, o->y, o->picture), n++);
+        delete o;
+    }
+    for (const Object* o : all_objects(lv)) {
+        const auto k = byKey.find(std::make_tuple(o->x, o->y, o->picture));
+        if (k != byKey.end())
+            rank[o] = k->second;
+    }
+    return rank;
+}
+
+std::vector<SceneryOverlap> scenery_overlaps(const Level& lv, const Manifest& manifest) {
+    std::vector<SceneryOverlap> out;
+    if (lv.heights.empty())
+        return out;
+    const Terrain terrain(lv);
+    const std::map<const Object*, int> rank = scenery_draw_order(lv);
+    std::vector<const Object*> objects(rank.size());
+    for (const auto& r : rank)
+        objects[size_t(r.second)] = r.first;
+    for (size_t i = 0; i < objects.size(); i++) {
+        const PictureShape& si = manifest.Shape(objects[i]->picture);
+        const Box bi = box_of(*objects[i], si);
+        for (size_t j = i + 1; j < objects.size(); j++) {
+            const PictureShape& sj = manifest.Shape(objects[j]->picture);
+            if (bi.Meets(box_of(*objects[j], sj), 0) &&
+                pixels_meet(terrain, *objects[i], si, *objects[j], sj))
+                out.push_back({objects[i], objects[j]});
+        }
+    }
+    return out;
+}
+
+bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintName,
+                 std::string& err) {
+    const Tint* tint = find_tint(tintName);
+    if (!tint) {
+        err = "no sky for the time of day " + tintName + " (morning, noon, late or dusk)";
+        return false;
+    }
+    std::map<std::string, int> picture;
+    for (std::string k : kinds) {
+        const std::string name = k + "_" + tint->name;
+        const auto named = manifest.byName.find(name);
+        if (named == manifest.byName.end()) {
+            err = "the sky needs a picture called " + name;
+            return false;
+        }
+        picture[k] = named->second;
+    }
+    const auto birds = manifest.byName.find("BIRDS");
+    if (birds == manifest.byName.end()) {
+        err = "the sky needs a picture called BIRDS";
+        return false;
+    }
+    picture["BIRDS"] = birds->second;
+    if (!lv.scenery || lv.heights.empty())
+        return true;
+
+    const Terrain terrain(lv);
+    const int width = terrain.Width();
+    Rng rng{2166136261u ^ uint32_t(width) * 16777619u ^ uint32_t(tint - tints) * 2654435761u};
+    for (int i = 0; i < 8; i++)
+        rng.Next();
+
+    std::set<Object*> placed;
+    std::vector<Box> boxes; // of the pieces placed so far: the sky keeps its pieces apart
+    std::list<Object*> ground = all_objects(lv);
+    // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
+    // another piece of the sky, the index refuses it, or the game would draw it over a ground
+    // picture it overlaps.
+    auto place = [&](const std::string& kind, int centre, int bottom) {
+        const int pic = picture[kind];
+        const PictureShape& s = manifest.Shape(pic);
+        bottom = std::max(bottom, s.h + 8); // the index covers y >= 0 only
+        Object* obj = new Object(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
+        const Box b = box_of(*obj, s);
+        for (const Box& o : boxes)
+            if (b.Meets(o, 12)) {
+                delete obj;
+                return false;
+            }
+        if (!lv.scenery->TryInsert(obj, true)) {
+            delete obj;
+            return false;
+        }
+        std::map<const Object*, int> rank;
+        for (const Object* g : ground) {
+            const PictureShape& gs = manifest.Shape(g->picture);
+            if (!b.Meets(box_of(*g, gs), 0) || !pixels_meet(terrain, *obj, s, *g, gs))
+                continue;
+            if (rank.empty())
+                rank = scenery_draw_order(lv);
+            if (rank[obj] > rank[g]) {
+                lv.scenery->Remove(obj);
+                delete obj;
+                return false;
+            }
+        }
+        placed.insert(obj);
+        boxes.push_back(b);
+        return true;
+    };
+    // The same piece a little to either side, when it does not fit where it was meant to go.
+    auto place_near = [&](const std::string& kind, int centre, int bottom, int step, int tries) {
+        for (int k = 0; k <= tries; k++)
+            if (place(kind, centre + (k % 2 ? 1 : -1) * ((k + 1) / 2) * step, bottom))
+                return true;
+        return false;
+    };
+
+    // The sun in the opening view: at dusk it sinks behind the land.
+    {
+        const int half = manifest.Shape(picture["SUN"]).w / 2;
+        const int x = tint->sunX;
+        place_near("SUN", x,
+                   tint->sunLift >= 0 ? terrain.Highest(x - 400, x + 400) - tint->sunLift
+                                      : terrain.Lowest(x - half, x + half) - tint->sunLift,
+                   40, 6);
+    }
+    // The horizon: far hills and knolls, now and then the farm far away; each stands on the
+    // lowest ground under it, so the terrain always hides its foot.
+    int lastFarm = -100000;
+    for (int x = 160; x < width - 200;) {
+        const int r = rng.Range(0, 99);
+        std::string kind = r < 48 ? "HILLS" : r < 80 ? "KNOLL" : "FARAWAY";
+        if (kind == "FARAWAY" && x - lastFarm < 2600)
+            kind = "KNOLL";
+        if (kind == "FARAWAY")
+            lastFarm = x;
+        const PictureShape& s = manifest.Shape(picture[kind]);
+        bool done = false;
+        for (int k = 0; k <= 6 && !done; k++) {
+            const int centre = x + s.w / 2 + k * 40;
+            done = place(kind, centre, terrain.Lowest(centre - s.w / 2, centre + s.w / 2) + 6);
+        }
+        x += s.w + rng.Range(60, 460);
+    }
+    // Clouds above the highest ground around them, and a flock of birds now and then.
+    for (int x = 120 + rng.Range(0, 200); x < width;
+         x += rng.Range(tint->cloudStep[0], tint->cloudStep[1])) {
+        const bool big = rng.Range(0, 99) < 58;
+        const int above = big ? rng.Range(200, 340) : rng.Range(170, 300);
+        place_near(big ? "CLOUD" : "CLOUDLET", x, terrain.Highest(x - 500, x + 500) - above, 60, 4);
+    }
+    for (int x = rng.Range(900, 1400); x < width;
+         x += rng.Range(tint->birdStep[0], tint->birdStep[1]))
+        place_near("BIRDS", x, terrain.Highest(x - 400, x + 400) - rng.Range(120, 230), 80, 4);
+
+    // A later piece can reshape the index under an earlier one: look again, and leave out what
+    // would now be drawn over a ground picture, until nothing is.
+    for (;;) {
+        std::set<Object*> drop;
+        for (const SceneryOverlap& o : scenery_overlaps(lv, manifest)) {
+            Object* over = const_cast<Object*>(o.over);
+            if (placed.count(over) && !placed.count(const_cast<Object*>(o.under)))
+                drop.insert(over);
+        }
+        if (drop.empty())
+            break;
+        for (Object* o : drop) {
+            lv.scenery->Remove(o);
+            placed.erase(o);
+            delete o;
+        }
+    }
+    return true;
+}

@@ -1,6 +1,7 @@
 // Build-time media tool.
 //   mediatool build ASSETS_DIR OUT.dat   render every picture and sound of the manifest
-//   mediatool sheet DATAFILE MANIFEST OUT.png   a contact sheet of every picture, for review:
+//   mediatool sheet DATAFILE MANIFEST OUT.png [NAME...]   a contact sheet of every picture (or
+//       of the pictures named), for review:
 //       scenery stands beside the pig at the same scale, on the game's sky colour
 #include <allegro.h>
 #include <cairo.h>
@@ -91,7 +92,8 @@ struct SheetCell {
 
 // A contact sheet at true relative scale: every scenery picture stands on a ground line beside
 // the pig, so a barn that looks no bigger than the hero shows at once.
-int sheet(const std::string& dat, const std::string& manifest, const std::string& out) {
+int sheet(const std::string& dat, const std::string& manifest, const std::string& out,
+          const std::vector<std::string>& only) {
     std::vector<MediaEntry> entries;
     std::string error;
     if (!media_read_manifest(manifest, entries, error)) {
@@ -119,6 +121,9 @@ int sheet(const std::string& dat, const std::string& manifest, const std::string
     int x = 0, y = 0, rowH = 0;
     for (int i = 0; i < count; ++i) {
         if (data[i].type != DAT_BITMAP)
+            continue;
+        const char* objName = get_datafile_property(&data[i], DAT_ID('N', 'A', 'M', 'E'));
+        if (!only.empty() && std::find(only.begin(), only.end(), objName) == only.end())
             continue;
         const BITMAP* bmp = static_cast<BITMAP*>(data[i].dat);
         int w = bmp->w, h = bmp->h;
@@ -198,9 +203,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "build" && argc == 4)
         return build(argv[2], argv[3]);
-    if (mode == "sheet" && argc == 5)
-        return sheet(argv[2], argv[3], argv[4]);
+    if (mode == "sheet" && argc >= 5)
+        return sheet(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     fprintf(stderr, "usage: mediatool build ASSETS_DIR OUT.dat\n"
-                    "       mediatool sheet DATAFILE MANIFEST OUT.png\n");
+                    "       mediatool sheet DATAFILE MANIFEST OUT.png [NAME...]\n");
     return 2;
 }

@@ -140,7 +140,7 @@ TEST(MediaDatafile, PortraitsAndFoodHaveTheSizesTheirDrawingExpects) {
 // The pictures of the sky and the horizon, which stand on nothing.
 static bool sky_piece(const std::string& name) {
     for (const char* kind :
-         {"BIRDS", "SUN_", "CLOUD_", "CLOUDLET_", "HILLS_", "KNOLL_", "FARAWAY_"})
+         {"BIRDS", "SUN_", "CLOUD_", "CLOUDLET_", "STREAK_", "HILLS_", "KNOLL_", "FARAWAY_"})
         if (name.compare(0, strlen(kind), kind) == 0)
             return true;
     return false;
@@ -191,7 +191,7 @@ TEST(MediaDatafile, SceneryStandsAtTrueScaleAgainstThePig) {
     }
     // Each time of day has its whole sky.
     for (const char* time : {"MORNING", "NOON", "LATE", "DUSK"})
-        for (const char* kind : {"SUN", "CLOUD", "CLOUDLET", "HILLS", "KNOLL", "FARAWAY"})
+        for (const char* kind : {"SUN", "CLOUD", "CLOUDLET", "STREAK", "HILLS", "KNOLL", "FARAWAY"})
             EXPECT_TRUE(scenery.count(std::string(kind) + "_" + time)) << kind << "_" << time;
 }
 

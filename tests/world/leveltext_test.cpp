@@ -261,9 +261,9 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
             pieces.push_back(o);
         }
         EXPECT_GE(sky.size(), 15u) << "clouds, hills and birds over 8000 px";
-        // Over a ground picture never; apart from one another.
+        // Never over a nearer picture; apart from the other pieces of their layer.
         for (const SceneryOverlap& o : scenery_overlaps(lv, m))
-            EXPECT_FALSE(sky_picture(m, o.over->picture))
+            EXPECT_GE(sky_layer(m, o.over->picture), sky_layer(m, o.under->picture))
                 << m.byIndex.at(o.over->picture) << " at " << o.over->x << " is drawn over "
                 << m.byIndex.at(o.under->picture) << " at " << o.under->x;
         for (size_t i = 0; i < pieces.size(); i++)
@@ -271,6 +271,8 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
                 // Picture rectangles: the top-left corner 32 px left of and 64 px above the anchor.
                 const Object &p = *pieces[i], &q = *pieces[j];
                 const PictureShape &a = m.Shape(p.picture), &b = m.Shape(q.picture);
+                if (sky_layer(m, p.picture) != sky_layer(m, q.picture))
+                    continue;
                 EXPECT_FALSE(p.x < q.x + b.w && q.x < p.x + a.w && p.y < q.y + b.h &&
                              q.y < p.y + a.h)
                     << m.byIndex.at(p.picture) << " meets " << m.byIndex.at(q.picture);
@@ -343,7 +345,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         }
         EXPECT_GE(sky, 40) << path;
         for (const SceneryOverlap& o : scenery_overlaps(lv, m))
-            EXPECT_FALSE(sky_picture(m, o.over->picture))
+            EXPECT_GE(sky_layer(m, o.over->picture), sky_layer(m, o.under->picture))
                 << path << ": " << m.byIndex.at(o.over->picture) << " is drawn over "
                 << m.byIndex.at(o.under->picture) << " at x " << o.under->x;
 

@@ -17,18 +17,19 @@ namespace {
 // The times of day and how their sky looks.
 struct Tint {
     const char* name;
+    int streakChance; // per cent of the clouds that are long thin streaks low in the sky
     int sunX;         // centre of the sun, in the opening view
     int sunLift;      // px between the highest ground near it and the sun's bottom; < 0: sunk
     int cloudStep[2]; // px between clouds
     int birdStep[2];  // px between flocks
 };
 constexpr Tint tints[] = {
-    {"MORNING", 560, 190, {420, 720}, {1500, 2600}},
-    {"NOON", 640, 320, {360, 620}, {2400, 3600}},
-    {"LATE", 600, 240, {460, 760}, {2000, 3200}},
-    {"DUSK", 650, -24, {440, 720}, {1700, 2900}},
+    {"MORNING", 30, 560, 190, {420, 720}, {1500, 2600}},
+    {"NOON", 8, 640, 320, {360, 620}, {2400, 3600}},
+    {"LATE", 30, 600, 240, {460, 760}, {2000, 3200}},
+    {"DUSK", 45, 650, -24, {400, 680}, {1700, 2900}},
 };
-const char* const kinds[] = {"SUN", "CLOUD", "CLOUDLET", "HILLS", "KNOLL", "FARAWAY"};
+const char* const kinds[] = {"SUN", "CLOUD", "CLOUDLET", "STREAK", "HILLS", "KNOLL", "FARAWAY"};
 
 // Where the scenery index that the game builds on loading a level covers, and its leaf size.
 constexpr int index_extent = 100000;
@@ -129,17 +130,25 @@ bool sky_tint_known(const std::string& tint) {
     return find_tint(tint) != nullptr;
 }
 
-bool sky_picture(const Manifest& manifest, int picture) {
+int sky_layer(const Manifest& manifest, int picture) {
     const auto named = manifest.byIndex.find(picture);
     if (named == manifest.byIndex.end())
-        return false;
+        return SKY_GROUND;
     if (named->second == "BIRDS")
-        return true;
+        return SKY_CLOUDS;
     for (const Tint& t : tints)
         for (const char* k : kinds)
-            if (named->second == std::string(k) + "_" + t.name)
-                return true;
-    return false;
+            if (named->second == std::string(k) + "_" + t.name) {
+                const std::string kind = k;
+                return kind == "SUN"                                             ? SKY_SUN
+                       : kind == "HILLS" || kind == "KNOLL" || kind == "FARAWAY" ? SKY_HORIZON
+                                                                                 : SKY_CLOUDS;
+            }
+    return SKY_GROUND;
+}
+
+bool sky_picture(const Manifest& manifest, int picture) {
+    return sky_layer(manifest, picture) != SKY_GROUND;
 }
 
 std::map<const Object*, int> scenery_draw_order(const Level& lv) {
@@ -228,19 +237,21 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         rng.Next();
 
     std::set<Object*> placed;
-    std::vector<Box> boxes; // of the pieces placed so far: the sky keeps its pieces apart
-    std::list<Object*> ground = all_objects(lv);
+    // The sky keeps its pieces of one layer apart.
+    std::vector<std::pair<Box, int>> boxes;
+    std::list<Object*> others = all_objects(lv);
     // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
-    // another piece of the sky, the index refuses it, or the game would draw it over a ground
-    // picture it overlaps.
+    // another piece of its layer, the index refuses it, or the game would draw it over a
+    // picture of a nearer layer that it overlaps (or under one of a farther layer).
     auto place = [&](const std::string& kind, int centre, int bottom) {
         const int pic = picture[kind];
+        const int layer = sky_layer(manifest, pic);
         const PictureShape& s = manifest.Shape(pic);
         bottom = std::max(bottom, s.h + 8); // the index covers y >= 0 only
         Object* obj = new Object(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
         const Box b = box_of(*obj, s);
-        for (const Box& o : boxes)
-            if (b.Meets(o, 12)) {
+        for (const auto& o : boxes)
+            if (o.second == layer && b.Meets(o.first, 12)) {
                 delete obj;
                 return false;
             }
@@ -249,20 +260,21 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             return false;
         }
         std::map<const Object*, int> rank;
-        for (const Object* g : ground) {
+        for (const Object* g : others) {
             const PictureShape& gs = manifest.Shape(g->picture);
             if (!b.Meets(box_of(*g, gs), 0) || !pixels_meet(terrain, *obj, s, *g, gs))
                 continue;
             if (rank.empty())
                 rank = scenery_draw_order(lv);
-            if (rank[obj] > rank[g]) {
+            if ((rank[obj] > rank[g]) != (layer > sky_layer(manifest, g->picture))) {
                 lv.scenery->Remove(obj);
                 delete obj;
                 return false;
             }
         }
         placed.insert(obj);
-        boxes.push_back(b);
+        others.push_back(obj);
+        boxes.push_back({b, layer});
         return true;
     };
     // The same piece a little to either side, when it does not fit where it was meant to go.
@@ -283,7 +295,9 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
                    40, 6);
     }
     // The horizon: far hills and knolls, now and then the farm far away; each stands on the
-    // lowest ground under it, so the terrain always hides its foot.
+    // lowest ground under it, so the terrain always hides its foot. Where it would be drawn
+    // over a ground picture, it tries a little further on, sunk deeper (lower, it is drawn
+    // before more of the pictures it meets), then as a knoll.
     int lastFarm = -100000;
     for (int x = 160; x < width - 200;) {
         const int r = rng.Range(0, 99);
@@ -292,17 +306,25 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             kind = "KNOLL";
         if (kind == "FARAWAY")
             lastFarm = x;
-        const PictureShape& s = manifest.Shape(picture[kind]);
+        const int w = manifest.Shape(picture[kind]).w;
         bool done = false;
-        for (int k = 0; k <= 6 && !done; k++) {
-            const int centre = x + s.w / 2 + k * 40;
-            done = place(kind, centre, terrain.Lowest(centre - s.w / 2, centre + s.w / 2) + 6);
-        }
-        x += s.w + rng.Range(60, 460);
+        for (const std::string& k : {kind, std::string("KNOLL")})
+            for (int depth : {6, 24, 42})
+                for (int step = 0; step <= 8 && !done; step++) {
+                    const int half = manifest.Shape(picture[k]).w / 2;
+                    const int centre = x + half + step * 40;
+                    done = place(k, centre, terrain.Lowest(centre - half, centre + half) + depth);
+                }
+        x += w + rng.Range(60, 460);
     }
     // Clouds above the highest ground around them, and a flock of birds now and then.
     for (int x = 120 + rng.Range(0, 200); x < width;
          x += rng.Range(tint->cloudStep[0], tint->cloudStep[1])) {
+        if (rng.Range(0, 99) < tint->streakChance) {
+            // Streaks lie low, just above the far hills, where the light of the hour shows.
+            place_near("STREAK", x, terrain.Highest(x - 500, x + 500) - rng.Range(110, 190), 60, 4);
+            continue;
+        }
         const bool big = rng.Range(0, 99) < 58;
         const int above = big ? rng.Range(200, 340) : rng.Range(170, 300);
         place_near(big ? "CLOUD" : "CLOUDLET", x, terrain.Highest(x - 500, x + 500) - above, 60, 4);
@@ -312,13 +334,14 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         place_near("BIRDS", x, terrain.Highest(x - 400, x + 400) - rng.Range(120, 230), 80, 4);
 
     // A later piece can reshape the index under an earlier one: look again, and leave out what
-    // would now be drawn over a ground picture, until nothing is.
+    // would now be drawn over a nearer picture, until nothing is.
     for (;;) {
         std::set<Object*> drop;
         for (const SceneryOverlap& o : scenery_overlaps(lv, manifest)) {
             Object* over = const_cast<Object*>(o.over);
-            if (placed.count(over) && !placed.count(const_cast<Object*>(o.under)))
-                drop.insert(over);
+            Object* under = const_cast<Object*>(o.under);
+            if (sky_layer(manifest, over->picture) < sky_layer(manifest, under->picture))
+                drop.insert(placed.count(over) ? over : under);
         }
         if (drop.empty())
             break;

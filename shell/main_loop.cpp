@@ -22,8 +22,10 @@ namespace {
 
 // Written by Allegro's window thread, read by the frame loop.
 std::atomic<bool> close_requested{false};
-// The current press of F12 has had its line on standard output.
-bool screenshot_reported = false;
+// F12 came through the keyboard buffer and its screenshot has not been reported yet. The press
+// in the buffer counts, not the key's state: a release and a new press between two frames
+// still make a new press.
+bool screenshot_pressed = false;
 
 void loop_report_gl_errors() {
     GLenum code;
@@ -115,6 +117,8 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     const float dt = float(timer.TimeElapsed());
     joystick.sinceLastInput += dt;
     loop_collect_keys(keylist);
+    if (keys_contain(&keylist, KEY_F12))
+        screenshot_pressed = true;
     if (loop_run_components(keylist, dt))
         return false;
 
@@ -129,13 +133,14 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
 
     if (key[KEY_F12]) {
         // One line for each press, once the file is in place: whoever waits for the picture
-        // (a player, the end-to-end tests) learns that a frame drawn after the press is saved,
-        // and a player whose folder takes no file learns why, without a line every frame.
+        // (a player, the end-to-end tests) learns that it shows a frame that took every key
+        // pressed before F12, and a player whose folder takes no file learns why, without a
+        // line every frame.
         const std::string shot = player_file("grubbo.bmp");
         std::string reason;
         errno = 0;
         const bool saved = player_dir_ready(reason) && save_screenshot(shot.c_str());
-        if (!screenshot_reported) {
+        if (screenshot_pressed) {
             if (saved)
                 printf("Screenshot saved to %s\n", shot.c_str());
             else
@@ -143,11 +148,9 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
                        !reason.empty() ? reason.c_str()
                        : errno         ? strerror(errno)
                                        : "the picture could not be made");
-            screenshot_reported = true;
+            screenshot_pressed = false;
         }
         timer.TimeElapsed(); // the time spent saving does not reach the game
-    } else {
-        screenshot_reported = false;
     }
     rest(1);
     return true;

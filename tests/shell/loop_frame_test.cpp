@@ -143,21 +143,34 @@ TEST_F(LoopFrame, F12ReplacesTheOldScreenshotWholeAndLeavesNoTemporaryFile) {
     remove("old.bmp");
 }
 
-// Each press of F12 says once on standard output that its picture is saved, however long the
-// key is held: the end-to-end tests count these lines to know a press has been seen.
+// The keyboard buffer, fed through Allegro's keyboard hooks (there is no keyboard driver here).
+int typed_f12 = 0; // presses of F12 waiting in the buffer
+int typed_keypressed() {
+    return typed_f12 > 0;
+}
+int typed_readkey() {
+    typed_f12--;
+    return KEY_F12 << 8;
+}
+
+// Each press of F12 that comes through the keyboard buffer says once on standard output that its
+// picture is saved, however long the key is held, and also when the release and the next press
+// fall between two frames: the end-to-end tests count these lines to know a press was seen.
 TEST_F(LoopFrame, EachPressOfF12IsReportedOnce) {
-    loop_frame(timer, keylist); // F12 up: a press held in an earlier test is over
+    install_keyboard_hooks(typed_keypressed, typed_readkey);
     testing::internal::CaptureStdout();
     key[KEY_F12] = 1;
+    typed_f12 = 1;
     loop_frame(timer, keylist);
+    loop_frame(timer, keylist); // held
+    typed_f12 = 1;              // released and pressed again before this frame
     loop_frame(timer, keylist);
     key[KEY_F12] = 0;
     loop_frame(timer, keylist);
-    key[KEY_F12] = 1;
-    loop_frame(timer, keylist);
     fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Screenshot saved to grubbo.bmp\nScreenshot saved to grubbo.bmp\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    install_keyboard_hooks(nullptr, nullptr);
+    EXPECT_EQ(out, "Screenshot saved to grubbo.bmp\nScreenshot saved to grubbo.bmp\n");
 }
 
 // Into a folder that does not exist nothing is written, and no temporary file is left anywhere.
@@ -190,14 +203,16 @@ TEST_F(LoopFrame, ScreenshotsGoToThePlayersFolderAndAFailureIsToldOnce) {
             fclose(f);
         }
         player_dir = dir + "/" + c.folder;
-        loop_frame(timer, keylist); // F12 up: a press held in an earlier test is over
+        install_keyboard_hooks(typed_keypressed, typed_readkey);
         testing::internal::CaptureStdout();
         key[KEY_F12] = 1;
+        typed_f12 = 1; // one press, held for three frames
         for (int frame = 0; frame < 3; frame++)
             loop_frame(timer, keylist);
         key[KEY_F12] = 0;
         fflush(stdout);
         const std::string out = testing::internal::GetCapturedStdout();
+        install_keyboard_hooks(nullptr, nullptr);
         player_dir.clear();
         EXPECT_EQ(out, c.lines);
         EXPECT_EQ(access("grubbo.bmp", F_OK), -1) << "written into the working folder";

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real game, started as a player would, with ALSA writing its sound to a file: it must name
 # the software synthesiser as its MIDI driver and the first song must be heard.
-. "${E2E_LIB:?}"
+. "${GRUBBO_E2E_LIB:?}"
 
 capture="$E2E_TMP/capture.raw"
 cat >"$E2E_TMP/asound.conf" <<CONF

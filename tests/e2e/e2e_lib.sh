@@ -11,6 +11,17 @@
 #   e2e_screenshot "$E2E_TMP/shot.bmp"
 #   read -r r g b < <(e2e_pixel "$E2E_TMP/shot.bmp" 5 300)
 #
+# Nothing here waits for wall-clock time to pass: a loaded machine stretches frames, and a
+# frame longer than 0.25 s moves the game on by only 0.001 s. Every wait is for the game's
+# state instead (a line on its standard output, a file, a window), bounded generously so that
+# a broken game still fails: E2E_TIMEOUT seconds (default 120) without the awaited change.
+# Each key is taken by the game in a frame of its own (e2e_key waits for a frame after it), so
+# keys never pile up into one frame however slow frames are.
+#
+# A failure names the step that failed; xdotool's own messages go to NAME.xdotool.log and, on
+# a failure, the game's output to NAME.game.log and the display to NAME.failure.png, all in E2E_LOG_DIR (default: the directory
+# the test runs in, for CTest the test's build directory), NAME being the script's.
+#
 # Everything the library starts (Xvfb, the game, the scratch directory) is cleaned up when the
 # script exits. A script that needs its own EXIT trap should call e2e_cleanup from it.
 # Key names are xdotool's (X keysyms): Up, Down, Left, Right, Return, Escape, space, F12.
@@ -23,8 +34,16 @@ E2E_GAME_DIR=
 E2E_WIN=
 E2E_RUNDIR=
 E2E_LOG=
-E2E_KEY_DELAY=${E2E_KEY_DELAY:-0.15} # seconds after each key event, so the game sees a frame
+E2E_SHOT=                                # the game's last screenshot file, after e2e_sync
+E2E_STEP=                                # what the script is doing, named by e2e_fail
+E2E_TIMEOUT=${E2E_TIMEOUT:-120}          # s without progress before a wait gives up
+E2E_KEY_DELAY=${E2E_KEY_DELAY:-0}        # extra seconds after each key event (not needed)
 E2E_WINDOW_TITLE="Grubbo the Hog v1.1"
+E2E_NAME=$(basename "${0%.sh}")
+E2E_LOG_DIR=${E2E_LOG_DIR:-$PWD}
+E2E_XDOTOOL_LOG=$E2E_LOG_DIR/$E2E_NAME.xdotool.log
+: >"$E2E_XDOTOOL_LOG" 2>/dev/null || E2E_XDOTOOL_LOG=$E2E_TMP/xdotool.log
+rm -f "$E2E_LOG_DIR/$E2E_NAME.game.log" "$E2E_LOG_DIR/$E2E_NAME.failure.png" 2>/dev/null
 
 e2e_cleanup() {
     if [ -n "$E2E_GAME_PID" ]; then
@@ -43,26 +62,83 @@ trap e2e_cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Prints the message and the end of the game's output on standard error, then exits 1.
+# Names the step the script is at; a failure message starts with it.
+e2e_step() {
+    E2E_STEP="$*"
+    echo "-- $E2E_STEP" >>"$E2E_XDOTOOL_LOG"
+}
+
+# Prints the step and the message, then the end of the game's output (kept whole in
+# NAME.game.log) on standard error, and exits 1.
 e2e_fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL${E2E_STEP:+ at '$E2E_STEP'}: $*" >&2
     if [ -n "$E2E_LOG" ] && [ -f "$E2E_LOG" ]; then
-        echo "--- last lines of the game's output ($E2E_LOG):" >&2
+        local kept=$E2E_LOG_DIR/$E2E_NAME.game.log
+        cp "$E2E_LOG" "$kept" 2>/dev/null || kept=$E2E_LOG
+        echo "--- last lines of the game's output (all of it in $kept):" >&2
         tail -n 30 "$E2E_LOG" >&2
+    fi
+    echo "--- xdotool's messages: $E2E_XDOTOOL_LOG" >&2
+    # What the display showed then, when ImageMagick is there to take it.
+    if [ -n "$E2E_XVFB_PID" ] && command -v import >/dev/null &&
+        import -window root "$E2E_LOG_DIR/$E2E_NAME.failure.png" 2>>"$E2E_XDOTOOL_LOG"; then
+        echo "--- the display at the failure: $E2E_LOG_DIR/$E2E_NAME.failure.png" >&2
     fi
     exit 1
 }
 
-# Starts a private Xvfb (1280x1024x24) on a free display and exports DISPLAY for it.
+# xdotool, its complaints ("XGetInputFocus returned ...") kept out of the report.
+_e2e_xdotool() {
+    xdotool "$@" 2>>"$E2E_XDOTOOL_LOG"
+}
+
+# Seconds since the epoch.
+_e2e_now() {
+    date +%s
+}
+
+# Size of the game's output so far, the measure of its progress.
+_e2e_progress() {
+    stat -c %s "$E2E_LOG" 2>/dev/null || echo 0
+}
+
+# Runs the test command CHECK (a function or command name and its arguments) until it succeeds
+# and returns 0, or returns 1 once SECONDS (default E2E_TIMEOUT) have passed in which the game
+# printed nothing new. A wait for a state the game reaches only after long quiet play should
+# pass a SECONDS that covers that play at any frame rate.
+e2e_wait_for() {
+    local seconds=$1 last now size
+    shift
+    last=$(_e2e_now)
+    size=$(_e2e_progress)
+    while ! "$@"; do
+        now=$(_e2e_now)
+        if [ "$(_e2e_progress)" != "$size" ]; then
+            size=$(_e2e_progress)
+            last=$now
+        elif [ $((now - last)) -ge "$seconds" ]; then
+            return 1
+        fi
+        sleep 0.05
+    done
+    return 0
+}
+
+# Starts a private Xvfb (1280x1024x24) on a free display and exports DISPLAY for it. Keys do
+# not auto-repeat there: a held key is one press, as the tests expect.
 e2e_start_xvfb() {
-    local fdfile="$E2E_TMP/xvfb.display" i
+    local fdfile="$E2E_TMP/xvfb.display" end
     : >"$fdfile"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    for i in $(seq 1 200); do
+    end=$(($(_e2e_now) + E2E_TIMEOUT))
+    while [ "$(_e2e_now)" -le "$end" ]; do
         if grep -qx '[0-9]\+' "$fdfile" 2>/dev/null; then
             export DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"
+            if command -v xset >/dev/null; then
+                xset r off 2>>"$E2E_XDOTOOL_LOG" || true
+            fi
             return 0
         fi
         if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
@@ -72,7 +148,7 @@ e2e_start_xvfb() {
         fi
         sleep 0.05
     done
-    e2e_fail "Xvfb did not report its display"
+    e2e_fail "Xvfb did not report its display within ${E2E_TIMEOUT}s"
 }
 
 # Copies a run directory into the scratch area and prints the copy's path.
@@ -81,15 +157,16 @@ e2e_make_rundir() {
     [ -d "$src" ] || e2e_fail "no run directory at '$src'"
     dst=$(mktemp -d "$E2E_TMP/run.XXXXXX")
     cp -a "$src/." "$dst/" || e2e_fail "cannot copy '$src'"
+    rm -f "$dst/grubbo.bmp"
     printf '%s\n' "$dst"
 }
 
 # Starts the game (BINARY RUNDIR [ARG...]) with RUNDIR as its working directory and the ARGs on
 # its command line, its output going to the file named by E2E_LOG, without waiting for anything
-# (for start-ups that are meant to fail). A small wrapper
-# records the game's exit status in a file, so e2e_wait_exit works inside $(...) too.
+# (for start-ups that are meant to fail). A small wrapper records the game's exit status in a
+# file, so e2e_wait_exit works inside $(...) too.
 e2e_launch_game() {
-    local binary rundir i
+    local binary rundir
     binary=$(realpath "$1") || e2e_fail "no game binary '$1'"
     rundir=$(realpath "$2") || e2e_fail "no run directory '$2'"
     [ -n "${DISPLAY:-}" ] || e2e_fail "no DISPLAY: call e2e_start_xvfb first"
@@ -99,45 +176,69 @@ e2e_launch_game() {
     (
         cd "$rundir" || exit 127
         "$binary" "${@:3}" &
-        echo $! >"$E2E_GAME_DIR/pid"
+        echo $! >"$E2E_GAME_DIR/pid.tmp"
+        mv "$E2E_GAME_DIR/pid.tmp" "$E2E_GAME_DIR/pid"
         status=0
         wait $! || status=$?
         echo "$status" >"$E2E_GAME_DIR/status.tmp"
         mv "$E2E_GAME_DIR/status.tmp" "$E2E_GAME_DIR/status"
     ) >"$E2E_LOG" 2>&1 &
     E2E_WRAPPER_PID=$!
-    for i in $(seq 1 100); do
-        [ -s "$E2E_GAME_DIR/pid" ] && break
-        sleep 0.02
-    done
-    E2E_GAME_PID=$(cat "$E2E_GAME_DIR/pid" 2>/dev/null)
-    [ -n "$E2E_GAME_PID" ] || e2e_fail "could not start '$binary'"
+    e2e_wait_for "$E2E_TIMEOUT" test -s "$E2E_GAME_DIR/pid" || e2e_fail "could not start '$binary'"
+    E2E_GAME_PID=$(cat "$E2E_GAME_DIR/pid")
 }
 
-# Starts the game as e2e_launch_game does and waits (up to E2E_START_TIMEOUT seconds,
-# default 30) for its window to be shown, whose id goes to E2E_WIN, and for start-up to end
-# (keyboard, joystick and sound installed: the line "Start-up complete.").
+# True once the game has ended.
+_e2e_ended() {
+    [ -f "$E2E_GAME_DIR/status" ]
+}
+
+_e2e_find_window() {
+    E2E_WIN=$(_e2e_xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" | head -n 1)
+    [ -n "$E2E_WIN" ] || _e2e_ended
+}
+
+_e2e_started() {
+    grep -q '^Start-up complete\.$' "$E2E_LOG" 2>/dev/null || _e2e_ended
+}
+
+# Starts the game as e2e_launch_game does (BINARY RUNDIR [ARG...]) and waits for its window to
+# be shown, whose id goes to E2E_WIN, and for start-up to end (keyboard, joystick and sound installed: the line
+# "Start-up complete."); keys sent from then on reach the game. Gives up after
+# E2E_START_TIMEOUT seconds (default E2E_TIMEOUT) without progress.
 e2e_start_game() {
-    local timeout=${E2E_START_TIMEOUT:-30}
+    local timeout=${E2E_START_TIMEOUT:-$E2E_TIMEOUT} step=$E2E_STEP
+    e2e_step "start the game"
     e2e_launch_game "$@"
-    E2E_WIN=$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | head -n 1)
-    if [ -z "$E2E_WIN" ]; then
-        [ ! -f "$E2E_GAME_DIR/status" ] || e2e_fail "the game ended before opening its window"
-        e2e_fail "no window titled '$E2E_WINDOW_TITLE' within ${timeout}s"
+    e2e_wait_for "$timeout" _e2e_find_window ||
+        e2e_fail "no window titled '$E2E_WINDOW_TITLE' after ${timeout}s without progress"
+    ! _e2e_ended || e2e_fail "the game ended before opening its window"
+    e2e_wait_for "$timeout" _e2e_started ||
+        e2e_fail "no 'Start-up complete.' after ${timeout}s without progress"
+    ! _e2e_ended || e2e_fail "the game ended right after starting"
+    if [ -n "${E2E_SETTLE:-}" ] && [ "${E2E_SETTLE}" != 0 ]; then
+        sleep "$E2E_SETTLE"
     fi
-    e2e_wait_log '^Start-up complete\.$' "$timeout" || e2e_fail "start-up did not finish within ${timeout}s"
-    sleep "${E2E_SETTLE:-0.3}"
-    [ ! -f "$E2E_GAME_DIR/status" ] || e2e_fail "the game ended right after starting"
+    E2E_STEP=$step
 }
 
-# Waits up to SECONDS (default 10) for a message box of the game (allegro_message shows one
-# through xmessage) and dismisses it with Return; returns 1 when none appeared.
-e2e_dismiss_message() {
-    local seconds="${1:-10}" box
-    box=$(timeout "$seconds" xdotool search --sync --class xmessage 2>/dev/null | head -n 1)
-    [ -n "$box" ] || return 1
+_e2e_message_box() {
+    box=$(_e2e_xdotool search --onlyvisible --class xmessage | head -n 1)
+    [ -n "$box" ]
+}
+_e2e_message_gone() {
+    _e2e_xdotool key --window "$box" Return || true
     sleep 0.2
-    xdotool key --window "$box" Return 2>/dev/null || true
+    ! _e2e_xdotool search --onlyvisible --class xmessage >/dev/null || _e2e_ended
+}
+
+# Waits up to SECONDS (default 10) without progress for a message box of the game
+# (allegro_message shows one through xmessage) and dismisses it with Return, pressed until the
+# box is gone; returns 1 when none appeared.
+e2e_dismiss_message() {
+    local seconds="${1:-10}" box=
+    e2e_wait_for "$seconds" _e2e_message_box || return 1
+    e2e_wait_for "$E2E_TIMEOUT" _e2e_message_gone || e2e_fail "the message box did not close on Return"
     return 0
 }
 
@@ -147,63 +248,109 @@ e2e_close_window() {
     "$E2E_CLOSE_WINDOW" "$E2E_WIN" || e2e_fail "could not ask the window to close"
 }
 
-# Waits up to SECONDS for a line of the game's output matching the extended regex PATTERN.
+_e2e_log_has() {
+    grep -Eq -- "$1" "$E2E_LOG" 2>/dev/null
+}
+
+# Waits for a line of the game's output matching the extended regex PATTERN; returns 1 after
+# SECONDS (default 10) in which the game printed nothing new.
 e2e_wait_log() {
-    local pattern="$1" seconds="${2:-10}" end
-    end=$(($(date +%s) + seconds))
-    while [ "$(date +%s)" -le "$end" ]; do
-        grep -Eq -- "$pattern" "$E2E_LOG" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    e2e_wait_for "${2:-10}" _e2e_log_has "$1"
 }
 
-# Presses and releases each key in turn, sent to the game's window.
+# The number of F12 presses the game has reported, saved or not, and the file the last saved
+# one went to.
+_e2e_shots() {
+    grep -Ec '^(Screenshot saved to |Could not save the screenshot to )' "$E2E_LOG" 2>/dev/null || true
+}
+_e2e_shot_path() {
+    local path
+    path=$(sed -n 's/^Screenshot saved to //p' "$E2E_LOG" | tail -n 1) || true
+    case "$path" in
+    /*) printf '%s\n' "$path" ;;
+    *) printf '%s\n' "$E2E_RUNDIR/$path" ;;
+    esac
+}
+_e2e_more_shots() {
+    [ "$(_e2e_shots)" -gt "$1" ] || _e2e_ended
+}
+
+# Waits until the game has drawn a frame that took every key sent so far: holds F12 until the
+# game reports the press (it saves a frame whose keys included the press, so every key sent
+# before it too), and releases F12. E2E_SHOT names a copy of that picture, complete because the
+# game replaces the file whole. WHAT names the step in a failure. With --may-end, the game
+# ending instead is no failure (the key sent last may be the one that ends it); the status is
+# then 1.
+e2e_sync() {
+    local may_end=0 what before
+    if [ "${1-}" = --may-end ]; then
+        may_end=1
+        shift
+    fi
+    what=${1:-wait for a frame}
+    before=$(_e2e_shots)
+    _e2e_xdotool keydown --window "$E2E_WIN" F12 || _e2e_sync_lost "$what" "xdotool could not press F12" || return 1
+    e2e_wait_for "$E2E_TIMEOUT" _e2e_more_shots "$before" ||
+        e2e_fail "$what: the game reported no screenshot within ${E2E_TIMEOUT}s of F12"
+    ! _e2e_ended || _e2e_sync_lost "$what" "the game ended" || return 1
+    local report
+    report=$(grep -E '^(Screenshot saved to |Could not save the screenshot to )' "$E2E_LOG" | tail -n 1) || true
+    case "$report" in
+    Could*) e2e_fail "$what: $report" ;;
+    esac
+    E2E_SHOT=$(_e2e_shot_path)
+    cp "$E2E_SHOT" "$E2E_TMP/sync.bmp" || e2e_fail "$what: cannot copy $E2E_SHOT"
+    E2E_SHOT=$E2E_TMP/sync.bmp
+    _e2e_xdotool keyup --window "$E2E_WIN" F12 || _e2e_sync_lost "$what" "xdotool could not release F12" || return 1
+}
+_e2e_sync_lost() { # WHAT PROBLEM: fails, or returns 1 when the game ends and may
+    # Its window may go a moment before the process does.
+    if [ "$may_end" = 1 ] && e2e_wait_for 10 _e2e_ended; then
+        return 1
+    fi
+    e2e_fail "$1: $2"
+}
+
+# Presses and releases each key in turn, sent to the game's window; each is taken by the game
+# before the next is sent. The last key may end the game (Exit): the caller checks with
+# e2e_wait_exit.
 e2e_key() {
-    local k
+    local k n=0 end=
     for k in "$@"; do
-        xdotool key --window "$E2E_WIN" "$k" || e2e_fail "xdotool could not send '$k'"
-        sleep "$E2E_KEY_DELAY"
+        n=$((n + 1))
+        [ "$n" -lt "$#" ] || end=--may-end
+        _e2e_xdotool key --window "$E2E_WIN" "$k" || e2e_fail "key $k ($n of '$*'): xdotool could not send it"
+        e2e_sync $end "key $k ($n of '$*')" || return 0
+        [ "$E2E_KEY_DELAY" = 0 ] || sleep "$E2E_KEY_DELAY"
     done
 }
 
-# Holds and releases keys (held keys are what the pig's running and jumping read).
+# Holds and releases keys (held keys are what the pig's running and jumping read); each
+# returns once the game has drawn a frame that saw the change.
 e2e_keydown() {
-    xdotool keydown --window "$E2E_WIN" "$@" || e2e_fail "xdotool could not press '$*'"
-    sleep "$E2E_KEY_DELAY"
+    _e2e_xdotool keydown --window "$E2E_WIN" "$@" || e2e_fail "keydown $*: xdotool could not press it"
+    e2e_sync "keydown $*"
 }
 e2e_keyup() {
-    xdotool keyup --window "$E2E_WIN" "$@" || e2e_fail "xdotool could not release '$*'"
-    sleep "$E2E_KEY_DELAY"
+    _e2e_xdotool keyup --window "$E2E_WIN" "$@" || e2e_fail "keyup $*: xdotool could not release it"
+    e2e_sync "keyup $*"
 }
 
 # Prints the width and height of the game's window.
 e2e_window_size() {
-    xdotool getwindowgeometry --shell "$E2E_WIN" | awk -F= '$1=="WIDTH"{w=$2} $1=="HEIGHT"{h=$2} END{print w, h}'
+    _e2e_xdotool getwindowgeometry --shell "$E2E_WIN" | awk -F= '$1=="WIDTH"{w=$2} $1=="HEIGHT"{h=$2} END{print w, h}'
 }
 
-# Holds F12 until the game has written a fresh grubbo.bmp, then copies it to OUT.
-# OUT ending in .png is converted to PNG; anything else gets the BMP as it is.
+# Takes the game's F12 screenshot of a frame drawn after everything sent so far and copies it
+# to OUT (named in failures by its file name). OUT ending in .png is converted to PNG; anything
+# else gets the BMP as it is.
 e2e_screenshot() {
-    local out="$1" shot="$E2E_RUNDIR/grubbo.bmp" i size last=-1
-    rm -f "$shot"
-    xdotool keydown --window "$E2E_WIN" F12 || e2e_fail "xdotool could not press F12"
-    for i in $(seq 1 300); do
-        [ -s "$shot" ] && break
-        sleep 0.05
-    done
-    xdotool keyup --window "$E2E_WIN" F12 || true
-    [ -s "$shot" ] || e2e_fail "F12 wrote no grubbo.bmp"
-    # Holding F12 rewrites the file every frame: wait until the last write is done.
-    for i in $(seq 1 100); do
-        sleep 0.2
-        size=$(stat -c %s "$shot" 2>/dev/null || echo 0)
-        [ "$size" = "$last" ] && break
-        last=$size
-    done
+    local out="$1" what
+    what="screenshot $(basename "${out%.*}")"
+    e2e_sync "$what"
     case "$out" in
-    *.png | *.PNG) _e2e_image topng "$shot" "$out" || e2e_fail "cannot convert the screenshot" ;;
-    *) cp "$shot" "$out" || e2e_fail "cannot copy the screenshot" ;;
+    *.png | *.PNG) _e2e_image topng "$E2E_SHOT" "$out" || e2e_fail "$what: cannot convert it to PNG" ;;
+    *) cp "$E2E_SHOT" "$out" || e2e_fail "$what: cannot copy it to $out" ;;
     esac
 }
 
@@ -218,29 +365,20 @@ e2e_image_size() {
     _e2e_image size "$1"
 }
 
-# Waits up to SECONDS (default 10) for the game to end and prints its exit status (0 to 255;
-# -1 from the game shows as 255); returns 1, printing nothing, when it is still running then.
+# Waits for the game to end and prints its exit status (0 to 255; -1 from the game shows as
+# 255); returns 1, printing nothing, when it still runs after SECONDS (default 10) in which it
+# printed nothing new.
 e2e_wait_exit() {
-    local seconds="${1:-10}" end
-    end=$(($(date +%s) + seconds))
-    while [ ! -f "$E2E_GAME_DIR/status" ]; do
-        [ "$(date +%s)" -gt "$end" ] && return 1
-        sleep 0.1
-    done
+    e2e_wait_for "${1:-10}" _e2e_ended || return 1
     cat "$E2E_GAME_DIR/status"
 }
 
-# Ends the game if it still runs (TERM, then KILL after 3 seconds).
+# Ends the game if it still runs: TERM, then KILL if it has not ended 10 seconds later.
 e2e_stop() {
-    local i
     [ -n "$E2E_GAME_PID" ] || return 0
-    if [ ! -f "$E2E_GAME_DIR/status" ]; then
+    if ! _e2e_ended; then
         kill "$E2E_GAME_PID" 2>/dev/null || true
-        for i in $(seq 1 30); do
-            [ -f "$E2E_GAME_DIR/status" ] && break
-            sleep 0.1
-        done
-        [ -f "$E2E_GAME_DIR/status" ] || kill -9 "$E2E_GAME_PID" 2>/dev/null || true
+        e2e_wait_for 10 _e2e_ended || kill -9 "$E2E_GAME_PID" 2>/dev/null || true
     fi
     { wait "$E2E_WRAPPER_PID"; } 2>/dev/null || true
     E2E_GAME_PID=

@@ -2,14 +2,17 @@
 # A whole game through the real binary: the title menu, the opening with the area choice,
 # Escape and Resume from a cutscene and from play, three short areas, the confrontation, the
 # final level, the ending raising the high score on disk, and Exit.
-# Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and E2E_LIB (set by CMake). With
+# Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and GRUBBO_E2E_LIB (set by CMake). With
 # STORY_SHOTS set to a directory, the screenshots are kept there as PNG files.
+# Every wait is for the game's state; the story levels are so short that the areas after the
+# first end at the pig's first step, and the waits for them allow E2E_TIMEOUT seconds without
+# progress in the game's output, so a loaded machine only makes the run slower.
 set -u
 if [ ! -f "$GRUBBO_RUN_DIR/media/grubbo.dat" ]; then
     echo "story test skipped: this build has no content (GRUBBO_CONTENT=OFF)"
     exit 77
 fi
-. "$E2E_LIB"
+. "${GRUBBO_E2E_LIB:?}"
 
 shot() { # NAME: F12 screenshot into the scratch area, kept as PNG when asked
     e2e_screenshot "$E2E_TMP/$1.bmp"
@@ -60,25 +63,26 @@ expect_at_least() { # WHAT VALUE MINIMUM
 
 loads() { grep -c "Loading level" "$E2E_LOG"; }
 
-wait_loads() { # COUNT SECONDS
-    local end=$(($(date +%s) + $2))
-    while [ "$(loads)" -lt "$1" ]; do
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "level load $1 did not happen within $2 s (saw $(loads))"
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
-        sleep 0.05
-    done
+loaded() { [ "$(loads)" -ge "$1" ] || ! kill -0 "$E2E_GAME_PID" 2>/dev/null; }
+
+wait_loads() { # COUNT: allows E2E_TIMEOUT seconds between two lines of the game's output
+    e2e_wait_for "$E2E_TIMEOUT" loaded "$1" ||
+        e2e_fail "level load $1 did not happen: ${E2E_TIMEOUT}s without progress (saw $(loads))"
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
 }
 
 hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
+raised() { read -r size best < <(hiscore "$run/grubbo.hi") && [ "$best" -gt 30 ]; }
 
-e2e_start_xvfb
-xset r off # held keys must not auto-repeat into the dialogue
+e2e_step "prepare the run directory"
+e2e_start_xvfb # held keys do not auto-repeat into the dialogue there
 run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
 "$STORY_LEVELS" "$run" || e2e_fail "cannot write the story levels"
 printf '\x1e\x00\x00\x00' >"$run/grubbo.hi" # a best score of 30
 e2e_start_game "$GRUBBO_BINARY" "$run"
 
 # The title menu: title, eight items, high score, and the two lines in the built-in font.
+e2e_step "the title menu"
 shot menu
 read -r w h < <(e2e_image_size "$E2E_TMP/menu.bmp")
 [ "$w $h" = "800 600" ] || e2e_fail "screen is $w x $h"
@@ -90,6 +94,7 @@ expect_at_least "credits line" "$(count menu yellow 0 590 400 600)" 60
 expect_at_least "monitor line" "$(count menu yellow 580 590 800 600)" 40
 
 # New Game: the opening, then Escape and Resume on its fourth line.
+e2e_step "the opening, Escape and Resume"
 e2e_key Return space space space
 shot line3
 e2e_key Escape
@@ -102,20 +107,21 @@ d=$(differ line3 line3_resumed)
 [ "$(differ line3 menu_from_cutscene)" -gt 1000 ] || e2e_fail "the dialogue looks like the menu"
 
 # Lines 4 to 8, then the area choice: Down to the horse pastures, Enter, the reply line.
+e2e_step "the area choice"
 e2e_key space space space space space
 shot area_choice
 expect_at_least "choice entries" "$(count area_choice dark 60 330 400 400)" 150
 e2e_key Down Return
-e2e_wait_log "level01\.map" 5 || e2e_fail "the horse pastures were not loaded"
+e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 shot reply
 [ "$(differ area_choice reply)" -gt 500 ] || e2e_fail "no reply line after the area choice"
 
-# Lines 9 to 13, then play; run a little, Escape to the menu and Resume play.
+# Lines 9 to 13, then play; a step to the right, Escape to the menu and Resume play.
+e2e_step "play, Escape and Resume"
 e2e_key space space space space space
 shot play
 expect_at_least "HUD" "$(count play dark 20 20 160 70)" 40
-e2e_keydown Right
-sleep 0.5
+e2e_keydown Right # returns once a frame has seen the key held
 e2e_keyup Right
 e2e_key Escape
 shot menu_from_play
@@ -126,27 +132,31 @@ expect_at_least "HUD after Resume" "$(count play_resumed dark 20 20 160 70)" 40
 [ "$(count play_resumed dark 300 150 500 310)" -lt 100 ] || e2e_fail "Resume showed the menu again"
 
 # Run through the three areas; the third one's end leads to the confrontation over level 3.
+e2e_step "run through the three areas"
 before=$(loads)
 e2e_keydown Right
-wait_loads $((before + 3)) 40
+wait_loads $((before + 3))
 e2e_keyup Right
-e2e_wait_log "level03\.map" 5 || e2e_fail "the final level was not loaded"
+e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
 shot confrontation
 expect_at_least "portrait frame" "$(count confrontation dark 360 215 440 285)" 100
 
 # The confrontation's three lines, the final level, then the ending's thirteen lines.
+e2e_step "the confrontation and the final level"
 e2e_key space space space
 before=$(loads)
 e2e_keydown Right
-wait_loads $((before + 1)) 20
+wait_loads $((before + 1))
 e2e_keyup Right
+e2e_step "the ending"
 shot ending
 e2e_key space space space space space space space space space space space space
 kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended in the ending"
 read -r size best < <(hiscore "$run/grubbo.hi")
 [ "$best" = 30 ] || e2e_fail "high score changed before the ending was over ($best)"
 e2e_key space
-sleep 0.5
+e2e_wait_for "$E2E_TIMEOUT" raised ||
+    e2e_fail "the finished game did not raise the high score on disk ($best)"
 read -r size best < <(hiscore "$run/grubbo.hi")
 [ "$size" = 4 ] || e2e_fail "grubbo.hi holds $size bytes"
 [ "$best" -gt 30 ] || e2e_fail "the finished game did not raise the high score on disk ($best)"
@@ -154,6 +164,7 @@ shot menu_after_story
 expect_at_least "menu after the ending" "$(count menu_after_story dark 300 150 500 310)" 400
 
 # Exit: Escape highlights it, Enter chooses it.
+e2e_step "Exit"
 e2e_key Escape Return
 status=$(e2e_wait_exit 10) || e2e_fail "the game did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "exit status $status"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "display_check.h"
 #include "play_support.h"
 #include "shell/Sound.h"
 
@@ -24,6 +25,8 @@ static bool write_file(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (!test_display_available())
+        return SKIP_EXIT;
     char tmpl[] = "/tmp/grubbo-audio.XXXXXX";
     if (!mkdtemp(tmpl)) {
         perror("mkdtemp");

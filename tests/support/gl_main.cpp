@@ -5,6 +5,7 @@
 #include <alleggl.h>
 #include <cstdio>
 
+#include "display_check.h"
 #include "gl_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    if (!test_display_available())
+        return SKIP_EXIT;
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
         fprintf(stderr, "cannot start Allegro/AllegroGL (is DISPLAY set?)\n");
         return 1;

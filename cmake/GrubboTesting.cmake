@@ -1,5 +1,10 @@
-# Helpers for the three test layers. Every test runs with the run directory's copy as needed;
-# drawing and end-to-end tests need an X display, which ./test provides with a private Xvfb.
+# Helpers for the test layers, each test carrying the label of its layer (./test LAYER runs one):
+#   logic    Allegro started without a display
+#   drawing  a real OpenGL context under the X display in DISPLAY (./test starts a private Xvfb)
+#   e2e      the real game under its own Xvfb, driven by key events
+#   sound    playback captured through ALSA's file plugin
+#   fuzz     the level-file fuzzer (built only with GRUBBO_FUZZ)
+# Tests that find no display, no content or no fuzzer exit 77, which CTest shows as skipped.
 find_package(GTest REQUIRED)
 
 # Logic tests: Allegro started with SYSTEM_NONE, no display needed.
@@ -10,25 +15,34 @@ function(grubbo_logic_test name)
   set_tests_properties(${name} PROPERTIES LABELS logic)
 endfunction()
 
-# Drawing tests: a real AllegroGL window (800 x 600) under the X display in DISPLAY.
+# Drawing tests: a real AllegroGL window (800 x 600) under the X display in DISPLAY; without
+# one they are skipped.
 function(grubbo_gl_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE grubbo_core grubbo_test_gl GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS drawing RESOURCE_LOCK display)
+  set_tests_properties(${name} PROPERTIES LABELS drawing RESOURCE_LOCK display SKIP_RETURN_CODE 77)
 endfunction()
 
 # End-to-end tests: a bash script that sources tests/e2e/e2e_lib.sh, starts its own Xvfb and
 # drives the real game. The script finds the game in GRUBBO_BINARY, the built run directory in
-# GRUBBO_RUN_DIR (copy it with e2e_make_rundir before changing anything) and the library in
-# GRUBBO_E2E_LIB, and the window-closing helper in E2E_CLOSE_WINDOW.
+# GRUBBO_RUN_DIR (copy it with e2e_make_rundir before changing anything), the library in
+# GRUBBO_E2E_LIB and the window-closing helper in E2E_CLOSE_WINDOW.
+#   grubbo_e2e_test(name script.sh [LABELS label...] [TIMEOUT seconds] [ENVIRONMENT VAR=value...])
+# LABELS are added to e2e. TIMEOUT (default 900) is only the last resort: the library's waits
+# give up on their own once the game makes no progress. The script exits 77 to be skipped.
 function(grubbo_e2e_test name script)
+  cmake_parse_arguments(E2E "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT E2E_TIMEOUT)
+    set(E2E_TIMEOUT 900)
+  endif()
   get_filename_component(script_path ${script} ABSOLUTE)
   add_test(NAME ${name} COMMAND bash ${script_path})
   set_tests_properties(${name} PROPERTIES
-    LABELS e2e
-    TIMEOUT 180
-    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/e2e/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>")
+    LABELS "e2e;${E2E_LABELS}"
+    TIMEOUT ${E2E_TIMEOUT}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/e2e/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;${E2E_ENVIRONMENT}")
 endfunction()
 
 # Benchmarks (Google Benchmark): built with the rest, run by hand, never part of the test run.

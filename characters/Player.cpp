@@ -30,7 +30,6 @@ constexpr float SINK_PUSH = 2;            // 1/s per px of depth
 constexpr float BOUNCE = -0.35f;
 constexpr float GRAVITY = 1250;        // px/s^2
 constexpr float LEFT_BOUND = 12;       // px
-constexpr float JUMP_REACH = 5;        // px from the surface
 constexpr float JUMP_SPEED = -750;     // px/s
 constexpr float SOUND_FALLOFF = 25;    // px per step of volume and pan
 constexpr float PIG_SPEED_LIMIT = 750; // px/s
@@ -43,7 +42,6 @@ constexpr float CHASER_JUMP_REACH = 64;   // px
 constexpr float CHASER_SPEED_LIMIT = 937.5f;
 constexpr float CONTACT = 16;      // px on both axes
 constexpr float CONTACT_GRACE = 5; // s of level time before contact counts
-constexpr float HOLD_TIME = 3;     // s of level time the chaser waits above the level
 constexpr float HOLD_Y = -500;
 
 constexpr float LOSS_INTERVAL = 0.0016666667f; // s of contact per item lost
@@ -68,23 +66,8 @@ int column_count() {
 }
 
 // Positions outside the level read the nearest column. Callers check column_count() > 0.
-int column_of(float x, int n) {
-    if (!(x >= 0))
-        return 0;
-    if (x >= float(n) * COLUMN_WIDTH)
-        return n - 1;
-    return int(x) / COLUMN_WIDTH;
-}
-
-int clamp_column(int c, int n) {
-    return c < 0 ? 0 : (c >= n ? n - 1 : c);
-}
-
-float height_at(float x, int n) {
-    return float(level->heights[size_t(column_of(x, n))]);
-}
-int kind_at(float x, int n) {
-    return level->kinds[size_t(column_of(x, n))];
+float height_at(float x) {
+    return float(level->HeightUnder(x));
 }
 
 // Truncation toward zero that stays defined for any float a runaway character might reach.
@@ -144,7 +127,7 @@ void Player::UpdateGeneric(float dt) {
     float turn = TURN_ACCEL * dt;
     float run = (this == &player ? PIG_RUN_ACCEL : CHASER_RUN_ACCEL) * dt;
     float friction = FRICTION * vx * dt;
-    if (n > 0 && kind_at(x, n) == GROUND_ICE) {
+    if (n > 0 && level->KindUnder(x) == GROUND_ICE) {
         turn *= ICE_TURN;
         run *= ICE_RUN;
         friction = 0;
@@ -166,13 +149,13 @@ void Player::UpdateGeneric(float dt) {
     if (jumpRequested)
         Jump();
 
-    const bool wasOnGround = n > 0 && height_at(x, n) - y < ON_GROUND;
+    const bool wasOnGround = n > 0 && height_at(x) - y < ON_GROUND;
 
     const float nx = x + vx * dt;
     const float ny = y + vy * dt;
     x = nx;
     if (n > 0) {
-        const float h = height_at(nx, n);
+        const float h = height_at(nx);
         if (ny > h) {
             const float depth = ny - h;
             if (vx > 0)
@@ -182,7 +165,8 @@ void Player::UpdateGeneric(float dt) {
             y = h;
             if (vy > 0)
                 vy *= BOUNCE;
-        } else if (wasOnGround && !jumpRequested && h - ny < follow_distance(kind_at(nx, n))) {
+        } else if (wasOnGround && !jumpRequested &&
+                   h - ny < follow_distance(level->KindUnder(nx))) {
             y = h; // stays on a descending slope
         } else {
             y = ny;
@@ -206,7 +190,7 @@ void Player::UpdateGeneric(float dt) {
 
 void Player::Jump() {
     const int n = column_count();
-    if (n == 0 || !(std::fabs(y - height_at(x, n)) < JUMP_REACH))
+    if (n == 0 || !(std::fabs(y - height_at(x)) < PIG_JUMP_REACH))
         return;
     vy = JUMP_SPEED;
     const float d = x - player.x;
@@ -305,7 +289,7 @@ bool Player::UpdateAI(float dt) {
     }
 
     // Out of sight above the level until the pig has had a head start.
-    if (game.playTime < HOLD_TIME) {
+    if (game.playTime < CHASER_HOLD_TIME) {
         x -= t * vx;
         y = HOLD_Y;
         vy = 0;
@@ -344,12 +328,11 @@ void Player::Draw(BITMAP*, int camX, int camY) {
     const int X = trunc_px(x);
     bool onGround = false;
     if (n > 0) {
-        const auto& heights = level->heights;
-        onGround = std::fabs(y - float(heights[size_t(clamp_column(X / 4, n))])) < 10;
+        onGround = std::fabs(y - height_at(float(X))) < 10;
         if (onGround) {
             // Slope over the 16 px around the foot point; positive when falling to the right.
-            const int ahead = heights[size_t(clamp_column((X + 8) / 4, n))];
-            const int behind = heights[size_t(clamp_column((X - 8) / 4, n))];
+            const int ahead = level->HeightUnder(float(X + 8));
+            const int behind = level->HeightUnder(float(X - 8));
             angle = std::atan(float(ahead - behind) * 0.0625f);
         }
     }

@@ -4,6 +4,10 @@
 
 #include <allegro.h>
 
+// Tuning that the bots reason with: read from here, so a retuned pig cannot leave them behind.
+constexpr float PIG_JUMP_REACH = 5;   // px from the surface within which a jump takes off
+constexpr float CHASER_HOLD_TIME = 3; // s of level time the chaser waits above the level
+
 class Player {
   public:
     float vx = 0, vy = 0; // px/s, y grows downwards

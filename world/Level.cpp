@@ -195,6 +195,23 @@ void Level::Plot(int x, int y, int kind) {
     kinds[i] = kind;
 }
 
+int Level::ColumnUnder(float x) const {
+    const size_t n = std::min(heights.size(), kinds.size());
+    if (n == 0 || !(x >= 0))
+        return 0;
+    if (x >= float(n) * COLUMN_WIDTH)
+        return int(n) - 1;
+    return int(x) / COLUMN_WIDTH;
+}
+
+int Level::HeightUnder(float x) const {
+    return heights.empty() || kinds.empty() ? 0 : heights[size_t(ColumnUnder(x))];
+}
+
+int Level::KindUnder(float x) const {
+    return heights.empty() || kinds.empty() ? GROUND_GRASS : kinds[size_t(ColumnUnder(x))];
+}
+
 void Level::AddBgItem(int x, int y, int picture) {
     if (!scenery)
         return;

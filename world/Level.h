@@ -34,6 +34,14 @@ class Level {
     // AddApple and AddBgItem.
     void Reset();
     void Plot(int x, int y, int kind);
+
+    // The terrain under world x, for everything that stands on it (the pigs, the bots, the
+    // level tool, the benchmark): the column is x truncated toward zero and divided by
+    // COLUMN_WIDTH; a position left of the terrain (or NaN) reads the first column and one right
+    // of it the last. A level without columns answers column 0, height 0 and grass.
+    int ColumnUnder(float x) const;
+    int HeightUnder(float x) const; // world y of the ground surface
+    int KindUnder(float x) const;
     void AddBgItem(int x, int y, int picture);
 
     void Draw(BITMAP* bmp, int camX, int camY);

@@ -65,9 +65,7 @@ View busiest_view() {
     View best;
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
     for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 32) {
-        const size_t mid =
-            std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
-        const int camY = level->heights[mid] - 2 * SCREEN_H / 3;
+        const int camY = level->HeightUnder(float(x + SCREEN_W / 2)) - 2 * SCREEN_H / 3;
         std::list<Object*> objects;
         if (level->scenery) {
             level->scenery->GetObjects(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
@@ -95,7 +93,6 @@ struct Scene {
     View view;
     std::vector<Apple> food;
     float pigX = 0;
-    size_t col = 0;
 
     bool Load(int n) {
         if (!level->Load(level_name(n).c_str()))
@@ -105,7 +102,6 @@ struct Scene {
         for (const Apple* a : level->apples)
             food.push_back(*a);
         pigX = float(view.camX + SCREEN_W / 2);
-        col = std::min(level->heights.size() - 1, size_t(pigX) / COLUMN_WIDTH);
         return true;
     }
 
@@ -118,7 +114,7 @@ struct Scene {
             level->apples.push_back(new Apple(a));
         player.Restart();
         player.x = pigX;
-        player.y = float(level->heights[col]);
+        player.y = float(level->HeightUnder(pigX));
         farmer.Restart();
         farmer.x = pigX - 3000;
         farmer.y = player.y;

@@ -17,32 +17,24 @@ namespace {
 constexpr float RISE_TO_JUMP = 12; // px the ground ahead must rise above the feet
 constexpr float LOOK_MIN = 8;      // px ahead where the look at the ground starts
 constexpr float LOOK_TIME = 0.25f; // s of travel the look at the ground covers
-constexpr float JUMP_REACH = 5;    // px from the surface where a jump takes off
 constexpr float CHASER_NEAR = 700; // px: closer than this, look ahead for a catch
 constexpr int HORIZON = 210;       // frames looked ahead
 constexpr int LATEST_JUMP = 48;    // frames: the latest take-off tried
 constexpr int JUMP_STEP = 3;       // frames between take-offs tried
 constexpr int NEVER = -1;
-constexpr float CHASER_HELD = 3; // s the chaser waits above the level
 
 int carried_total() {
     return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
 }
 
-int height_under(float x) {
-    const int n = int(level->heights.size());
-    const int c = std::clamp(x < 0 ? 0 : int(std::min(x, 4e8f)) / COLUMN_WIDTH, 0, n - 1);
-    return level->heights[size_t(c)];
-}
-
 bool can_take_off() {
-    return std::abs(player.y - float(height_under(player.x))) < JUMP_REACH;
+    return std::abs(player.y - float(level->HeightUnder(player.x))) < PIG_JUMP_REACH;
 }
 
 bool ground_rises_ahead() {
     const float reach = LOOK_MIN + std::max(0.0f, player.vx) * LOOK_TIME;
     for (float d = LOOK_MIN; d <= reach; d += COLUMN_WIDTH)
-        if (float(height_under(player.x + d)) < player.y - RISE_TO_JUMP)
+        if (float(level->HeightUnder(player.x + d)) < player.y - RISE_TO_JUMP)
             return true;
     return false;
 }
@@ -120,11 +112,12 @@ int frames_to_touch(Plan plan) {
 }
 
 // With the chaser near, jump now exactly when that keeps it off longer than any later
-// take-off or none; with the chaser away, jump where the ground ahead rises.
+// take-off or none; with the chaser away, or no touch in sight either way, jump where the
+// ground ahead rises.
 bool want_jump() {
     if (!can_take_off())
         return false;
-    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < CHASER_HELD)
+    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < CHASER_HOLD_TIME)
         return ground_rises_ahead();
     static const int agains[] = {NEVER, 0, 6, 12, 24};
     int now = 0, later = frames_to_touch({NEVER, NEVER});
@@ -135,6 +128,9 @@ bool want_jump() {
         if (now == HORIZON && later == HORIZON)
             break;
     }
+    // No touch in sight whatever the pig does: run the ground as when the chaser is away.
+    if (now == HORIZON && later == HORIZON)
+        return ground_rises_ahead();
     return now > later;
 }
 
@@ -165,6 +161,7 @@ BotRun bot_play(float maxTime) {
     key[KEY_SPACE] = 0;
 
     run.time = game.playTime;
+    run.x = player.x;
     run.score = player.score - startScore;
     return run;
 }

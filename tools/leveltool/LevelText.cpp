@@ -144,7 +144,7 @@ class Compiler {
     bool Ground(const Line& l, int x, int& h) {
         if (x < 0 || size_t(x / COLUMN_WIDTH) >= out.heights.size())
             return Fail(l, "x " + std::to_string(x) + " is outside the terrain");
-        h = out.heights[size_t(x / COLUMN_WIDTH)];
+        h = out.HeightUnder(float(x));
         return true;
     }
 };

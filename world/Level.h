@@ -42,6 +42,7 @@ class Level {
     int ColumnUnder(float x) const;
     int HeightUnder(float x) const; // world y of the ground surface
     int KindUnder(float x) const;
+
     void AddBgItem(int x, int y, int picture);
 
     void Draw(BITMAP* bmp, int camX, int camY);

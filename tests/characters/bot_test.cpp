@@ -83,3 +83,97 @@ TEST_F(BotTest, ReportsARunThatDidNotReachTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+using PersonTest = CharactersTest;
+
+// Flat meadow at 600 with a mound of `rise` px over columns [first, last].
+void meadow_with_mound(int columns, int first, int last, int rise) {
+    terrain_flat(columns, 600);
+    terrain_span(first, last, 600 - rise);
+}
+
+TEST_F(PersonTest, SameSeedSameRunOtherSeedsOtherFrameTimes) {
+    terrain_flat(20000, 700);
+    const BotRun a = person_play(7, PersonRules(), 20);
+    const BotRun b = person_play(7, PersonRules(), 20);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.jumps, b.jumps);
+    EXPECT_EQ(a.caught, b.caught);
+    const BotRun c = person_play(8, PersonRules(), 20);
+    EXPECT_NE(a.x, c.x) << "another seed draws other frame times";
+    EXPECT_EQ(key[KEY_RIGHT], 0) << "keys are released afterwards";
+    EXPECT_EQ(key[KEY_SPACE], 0);
+}
+
+TEST_F(PersonTest, RunsAShortMeadowWithoutJumping) {
+    terrain_flat(1500, 700);
+    food_every(300, 600, 5800, 20);
+    player.score = 0;
+    const BotRun r = person_play(1);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.caught);
+    EXPECT_EQ(r.jumps, 0) << "nothing rises and the chaser never comes close";
+    EXPECT_GT(r.collected, 0);
+    EXPECT_EQ(r.score, player.score);
+}
+
+// The pig runs at full speed with the camera keeping it 600 px from the left of the 800 px
+// view, so a mound comes into sight 200 px ahead of it; the tap goes down a reaction time
+// after that frame, and the step that reads it takes off.
+TEST_F(PersonTest, JumpsAtARiseOnlyOnceItIsInViewAndAReactionTimeLater) {
+    constexpr int MOUND_X = 3000; // reached at full speed, long before the chaser
+    meadow_with_mound(3000, MOUND_X / 4, MOUND_X / 4 + 50, 100);
+    struct {
+        const char* name;
+        float reaction;
+    } cases[] = {{"at once", 0}, {"quick", 0.1f}, {"a person", 0.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PersonRules rules;
+        rules.reaction = c.reaction;
+        const BotRun r = person_play(3, rules);
+        ASSERT_GE(r.jumps, 1);
+        // Seen within one frame of entering the view, then reaction s at 750 px/s; the tap is
+        // read by the first frame at or after it goes down.
+        const float seen = float(MOUND_X - (rules.screenW - 3 * rules.screenW / 4));
+        const float frame = 750 * rules.maxFrame;
+        EXPECT_GE(r.firstJumpX, seen + 750 * c.reaction - frame);
+        EXPECT_LE(r.firstJumpX, seen + 750 * c.reaction + 2 * frame);
+    }
+    PersonRules blind;
+    blind.riseMin = 1000;
+    blind.chaserNear = blind.chaserTouching = 0;
+    EXPECT_EQ(person_play(3, blind).jumps, 0) << "without the rise rule nothing makes it jump";
+}
+
+// On a long flat with nothing to eat, the first touch of the chaser ends the run: jumping
+// when it comes close is what carries the pig past it.
+TEST_F(PersonTest, JumpsOverAChaserThatComesClose) {
+    terrain_flat(20000, 700);
+    PersonRules heedless;
+    heedless.chaserNear = heedless.chaserTouching = 0;
+    const BotRun caught = person_play(5, heedless);
+    EXPECT_TRUE(caught.caught);
+    EXPECT_EQ(caught.jumps, 0);
+    const BotRun r = person_play(5);
+    EXPECT_GT(r.jumps, 0);
+    EXPECT_GT(r.x, caught.x + 1000) << "the jumps keep it going well past the first touch";
+}
+
+TEST_F(PersonTest, ReportsARunThatDidNotReachTheEnd) {
+    terrain_flat(20000, 700);
+    const BotRun r = person_play(1, PersonRules(), 2);
+    EXPECT_FALSE(r.finished);
+    EXPECT_FALSE(r.caught);
+    EXPECT_GE(r.time, 2);
+    EXPECT_LT(r.time, 2 + PersonRules().maxFrame + 1e-4f);
+    terrain_flat(0, 700);
+    const BotRun none = person_play(1);
+    EXPECT_FALSE(none.finished);
+    EXPECT_EQ(none.time, 0);
+}
+
+} // namespace

@@ -314,15 +314,17 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         Level lv;
         ASSERT_TRUE(load_shipped_level(n, lv)) << path;
         const int columns = int(lv.heights.size());
-        EXPECT_GE(columns * COLUMN_WIDTH, 20000) << path;
-        EXPECT_LE(columns * COLUMN_WIDTH, 60000) << path;
-        for (int c = 0; c < 600 / COLUMN_WIDTH; c++)
-            ASSERT_EQ(lv.heights[size_t(c)], lv.heights[0]) << path << " column " << c;
+        EXPECT_GE(columns * COLUMN_WIDTH, 30000) << path;
+        EXPECT_LE(columns * COLUMN_WIDTH, 40000) << path;
+        // Both pigs start at (0, 0) and the first step moves them to x = 12: the pig stands on
+        // the ground from the first frame, and the henchpig lands there after its hold.
+        for (int c = 0; c <= 16 / COLUMN_WIDTH; c++)
+            ASSERT_EQ(lv.heights[size_t(c)], 0) << path << " column " << c;
         for (int c = columns - 400 / COLUMN_WIDTH; c < columns; c++)
             ASSERT_EQ(lv.heights[size_t(c)], lv.heights.back()) << path << " column " << c;
         for (int h : lv.heights) {
-            ASSERT_GE(h, 300) << path;
-            ASSERT_LE(h, 900) << path;
+            ASSERT_GE(h, 0) << path;
+            ASSERT_LE(h, 1500) << path;
         }
         EXPECT_GE(lv.apples.size(), 50u) << path;
         for (const Apple* a : lv.apples)

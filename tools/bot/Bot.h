@@ -13,6 +13,7 @@ struct BotRun {
     int lost = 0;          // food items knocked loose by the chaser
     int score = 0;         // points gained in the level
     int jumps = 0;         // jumps that took off (the person only)
+    float firstJumpX = -1; // where the first of them took off (px); -1 without any
 };
 
 constexpr float BOT_STEP = 1.0f / 60; // s per frame of the look-ahead bot

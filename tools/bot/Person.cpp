@@ -93,6 +93,7 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
 
     std::mt19937 frames(seed);
     srand(seed);
+    Player::lossTime = 0; // so that a seed's run does not depend on the runs before it
     player.Restart();
     farmer.Restart();
     game.playTime = 0;
@@ -112,8 +113,11 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
         game.playTime += dt;
         key[KEY_SPACE] = game.playTime >= pressDown && game.playTime < pressUp;
         if (key[KEY_SPACE] &&
-            std::fabs(player.y - float(level->HeightUnder(player.x))) < PIG_JUMP_REACH)
-            run.jumps++; // the step takes off from where the pig stands
+            std::fabs(player.y - float(level->HeightUnder(player.x))) < PIG_JUMP_REACH) {
+            // The step takes off from where the pig stands.
+            if (run.jumps++ == 0)
+                run.firstJumpX = player.x;
+        }
         if (player.UpdatePig(dt)) {
             run.finished = true;
             break;

@@ -24,7 +24,7 @@ constexpr int HEN_HOUSE = 0;
 
 struct Options {
     bool person = false, verbose = false;
-    int attempts = 30;
+    int attempts = 100;
     uint32_t seed = 1;
     std::string runDir;
     std::vector<int> levels;
@@ -128,6 +128,7 @@ bool person(const Options& o) {
             level->apples.clear();
             for (const Apple& a : food)
                 level->apples.push_back(new Apple(a));
+            level->ReindexFood();
             const uint32_t seed = o.seed + uint32_t(k);
             const BotRun r = person_play(seed);
             jumps += r.jumps;

@@ -30,8 +30,7 @@ struct View {
 };
 
 int ground_at(const Level& lv, int x) {
-    const size_t n = lv.heights.size();
-    return lv.heights[std::min(n - 1, size_t(std::max(x, 0) / COLUMN_WIDTH))];
+    return lv.HeightUnder(float(x));
 }
 
 // Where the game's camera settles with the pig standing at the start.

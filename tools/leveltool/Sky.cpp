@@ -76,10 +76,7 @@ class Terrain {
   public:
     explicit Terrain(const Level& lv) : lv(lv) {}
     int Width() const { return int(lv.heights.size()) * COLUMN_WIDTH; }
-    int At(int x) const {
-        const int n = int(lv.heights.size());
-        return lv.heights[size_t(std::min(std::max(x / COLUMN_WIDTH, 0), n - 1))];
-    }
+    int At(int x) const { return lv.HeightUnder(float(x)); }
     // The highest ground (smallest y) and the lowest (largest y) between x0 and x1.
     int Highest(int x0, int x1) const {
         int h = At(x0);
@@ -97,7 +94,7 @@ class Terrain {
     bool InView(int x, int y) const {
         if (x < 0 || x / COLUMN_WIDTH >= int(lv.heights.size()))
             return true;
-        return y < lv.heights[size_t(x / COLUMN_WIDTH)];
+        return y < lv.HeightUnder(float(x));
     }
 
   private:

@@ -272,6 +272,33 @@ TEST(LevelPlot, GrowsTheTerrainToTheColumnUnderX) {
     }
 }
 
+// Everything that stands on the terrain asks the level for the ground under x.
+TEST(LevelGround, ReadsTheColumnUnderXOrTheNearestOne) {
+    Level lv;
+    lv.Plot(0, 500, GROUND_GRASS);
+    lv.Plot(4, 510, GROUND_ICE);
+    lv.Plot(8, 520, GROUND_HAY);
+    const float nan = std::nanf("");
+    struct {
+        float x;
+        int column, height, kind;
+    } cases[] = {
+        {0, 0, 500, GROUND_GRASS},     {3.99f, 0, 500, GROUND_GRASS},  {4, 1, 510, GROUND_ICE},
+        {11.9f, 2, 520, GROUND_HAY},   {12, 2, 520, GROUND_HAY},       {1e30f, 2, 520, GROUND_HAY},
+        {-0.5f, 0, 500, GROUND_GRASS}, {-1e30f, 0, 500, GROUND_GRASS}, {nan, 0, 500, GROUND_GRASS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(lv.ColumnUnder(c.x), c.column);
+        EXPECT_EQ(lv.HeightUnder(c.x), c.height);
+        EXPECT_EQ(lv.KindUnder(c.x), c.kind);
+    }
+    const Level empty;
+    EXPECT_EQ(empty.ColumnUnder(10), 0);
+    EXPECT_EQ(empty.HeightUnder(10), 0);
+    EXPECT_EQ(empty.KindUnder(10), GROUND_GRASS);
+}
+
 TEST(LevelScenery, AddBgItemNeedsARootAndOwnsWhatItKeeps) {
     Level lv;
     lv.AddBgItem(10, 10, 29);

@@ -63,12 +63,14 @@ Manifest sized_manifest() {
     return m;
 }
 
-int lowest_ground(const Level& lv, int x0, int x1) {
+// Where a picture of width w put at x stands: the lowest ground under the middle half of its
+// base, at most SCENERY_SINK below the ground at x.
+int standing_ground(const Level& lv, int x, int w) {
     int h = 0;
-    for (int x = std::max(0, x0); x <= x1 && size_t(x / COLUMN_WIDTH) < lv.heights.size();
-         x += COLUMN_WIDTH)
-        h = std::max(h, lv.heights[size_t(x / COLUMN_WIDTH)]);
-    return h;
+    for (int gx = std::max(0, x - w / 4);
+         gx <= x + w / 4 && size_t(gx / COLUMN_WIDTH) < lv.heights.size(); gx += COLUMN_WIDTH)
+        h = std::max(h, lv.HeightUnder(float(gx)));
+    return std::min(h, lv.HeightUnder(float(x)) + SCENERY_SINK);
 }
 
 std::list<Object*> scenery_of(const Level& lv) {
@@ -123,10 +125,12 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     std::set<std::vector<int>> objects;
     for (const Object* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
-    // A picture stands on the lowest ground under the middle half of its base: x 4 to 36.
-    EXPECT_EQ(objects, (std::set<std::vector<int>>{{20, lv.heights[9] - SCENERY_LIFT, 29, 0},
-                                                   {40, 555, 30, 0},
-                                                   {60, 640 - SCENERY_LIFT, 3, 0}}));
+    // A picture stands on the lowest ground under the middle half of its base (x 4 to 36),
+    // here steeper than the sinking allows: SCENERY_SINK below the ground at x 20.
+    EXPECT_EQ(objects,
+              (std::set<std::vector<int>>{{20, lv.heights[5] + SCENERY_SINK - SCENERY_LIFT, 29, 0},
+                                          {40, 555, 30, 0},
+                                          {60, 640 - SCENERY_LIFT, 3, 0}}));
 }
 
 TEST(LevelText, MistakesNameTheLine) {
@@ -202,7 +206,10 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
                         "line 1600 500 grass\n" // 1 px up per column
                         "scenery 400 BARN\n"
                         "scenery 1200 BARN\n"
-                        "scenery 300 ROCK 690\n",
+                        "scenery 300 ROCK 690\n"
+                        "line 1604 700 grass\n" // a step 200 px down
+                        "line 1800 700 grass\n"
+                        "scenery 1590 BARN\n",
                         lv, err, sized))
         << err;
     std::set<std::vector<int>> objects;
@@ -215,7 +222,10 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
     EXPECT_EQ(objects, (std::set<std::vector<int>>{
                            {400 - 80 + 32, 690 - 148 + 64, barn},
                            {1200 - 80 + 32, lv.heights[1160 / 4] - SCENERY_LIFT - 148 + 64, barn},
-                           {300 - 29 + 32, 690 - 26 + 64, rock}}));
+                           {300 - 29 + 32, 690 - 26 + 64, rock},
+                           // At the edge of the step it sinks no deeper than the fringe hides.
+                           {1590 - 80 + 32,
+                            lv.heights[1590 / 4] + SCENERY_SINK - SCENERY_LIFT - 148 + 64, barn}}));
     EXPECT_EQ(lv.heights[1160 / 4], 600 + 40 / 4);
 
     std::ostringstream text;
@@ -341,8 +351,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
                 continue;
             }
             const int x = scenery_centre(s, o->x);
-            EXPECT_EQ(scenery_bottom(s, o->y),
-                      lowest_ground(lv, x - s.w / 4, x + s.w / 4) - SCENERY_LIFT)
+            EXPECT_EQ(scenery_bottom(s, o->y), standing_ground(lv, x, s.w) - SCENERY_LIFT)
                 << path << " x " << x << " " << m.byIndex.at(o->picture);
         }
         EXPECT_GE(sky, 40) << path;

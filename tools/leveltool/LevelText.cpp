@@ -234,7 +234,9 @@ bool Compiler::Scenery(const Line& l) {
     } else if (!Ground(l, x, y)) {
         return false;
     } else {
-        // The lowest ground under the middle half of the base, within the terrain.
+        // The lowest ground under the middle half of the base, within the terrain, but no
+        // deeper than SCENERY_SINK below the ground at X (a step would swallow the picture).
+        const int centre = y;
         const int last = int(out.heights.size()) * COLUMN_WIDTH - 1;
         for (int gx = std::max(0, x - shape.w / 4); gx <= std::min(last, x + shape.w / 4);
              gx += COLUMN_WIDTH) {
@@ -243,7 +245,7 @@ bool Compiler::Scenery(const Line& l) {
                 return false;
             y = std::max(y, g);
         }
-        y -= SCENERY_LIFT;
+        y = std::min(y, centre + SCENERY_SINK) - SCENERY_LIFT;
     }
     x = scenery_anchor_x(shape, x);
     y = scenery_anchor_y(shape, y);

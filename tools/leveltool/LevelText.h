@@ -13,8 +13,11 @@ class Level;
 // Scenery placed on the ground stands this far above the ground line (px), on the tips of the
 // grass blades that the terrain draws 12 px high, so the fringe hides only the picture's foot.
 // A picture wider than a few columns stands on the lowest ground under the middle half of its
-// base, so that on a slope it sinks into the hill rather than floats off it.
+// base, so that on a slope it sinks into the hill rather than floats off it; but never more
+// than SCENERY_SINK below the ground at its centre, about what the grass fringe hides, so that
+// a step or a cliff under it does not swallow it.
 constexpr int SCENERY_LIFT = 10;
+constexpr int SCENERY_SINK = 12;
 
 // A scenery picture's size and the pixels it draws (the rest is the mask colour).
 struct PictureShape {

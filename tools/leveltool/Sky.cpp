@@ -244,7 +244,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         const int pic = picture[kind];
         const int layer = sky_layer(manifest, pic);
         const PictureShape& s = manifest.Shape(pic);
-        bottom = std::max(bottom, s.h + 8); // the index covers y >= 0 only
+        bottom = std::max(bottom, s.h - 64); // the index covers anchors at y >= 0 only
         Object* obj = new Object(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
         const Box b = box_of(*obj, s);
         for (const auto& o : boxes)

@@ -47,6 +47,7 @@ int screenmode = 0;
 const char* const band_website = "https://quorvals.example/";
 float Player::lossTime = 0;
 int (*menu_setup_screen)(int want_fullscreen) = setup_screen;
+int (*joystick_reinstall)() = joystick_install_driver;
 
 // The four scripts of the cutscenes; line 9 of the opening is rewritten by the area choice.
 ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {

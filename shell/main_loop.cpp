@@ -116,6 +116,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     glClear(GL_COLOR_BUFFER_BIT);
     const float dt = float(timer.TimeElapsed());
     joystick.sinceLastInput += dt;
+    joystick.Search(dt);
     loop_collect_keys(keylist);
     if (keys_contain(&keylist, KEY_F12))
         screenshot_pressed = true;
@@ -179,7 +180,7 @@ int grubbo_main(int want_fullscreen) {
         puts("Full screen could not be opened: playing in a window.");
 
     install_keyboard();
-    install_joystick(JOY_TYPE_AUTODETECT);
+    joystick.Install();
     sound_configure_patches();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
     sound_report_drivers();

@@ -10,7 +10,7 @@
 namespace {
 
 struct PadState {
-    int y = 0;       // axis 1
+    int y = 0;       // axis 1, -128..127
     int buttons = 2; // how many the pad has
     int held[2] = {-1, -1};
 };
@@ -72,8 +72,8 @@ TEST_F(LoopKeys, KeyboardFirstThenOneGatedJoystickCode) {
          {},
          1,
          {KEY_DOWN, KEY_DOWN, KEY_ENTER}},
-        {"stick up", {}, true, {-1, 2, {-1, -1}}, 1, {KEY_UP}},
-        {"stick down", {}, true, {1, 2, {-1, -1}}, 1, {KEY_DOWN}},
+        {"stick up", {}, true, {-127, 2, {-1, -1}}, 1, {KEY_UP}},
+        {"stick down", {}, true, {127, 2, {-1, -1}}, 1, {KEY_DOWN}},
         {"button 0", {}, true, {0, 2, {0, -1}}, 1, {KEY_ENTER}},
         {"last button", {}, true, {0, 2, {1, -1}}, 1, {KEY_ESC}},
         {"Escape twice: keyboard and last button",
@@ -82,7 +82,7 @@ TEST_F(LoopKeys, KeyboardFirstThenOneGatedJoystickCode) {
          {0, 2, {1, -1}},
          1,
          {KEY_ESC, KEY_ESC}},
-        {"up wins over both buttons", {}, true, {-1, 2, {0, 1}}, 1, {KEY_UP}},
+        {"up wins over both buttons", {}, true, {-127, 2, {0, 1}}, 1, {KEY_UP}},
         {"button 0 wins over the last button",
          {KEY_LEFT},
          true,
@@ -90,7 +90,12 @@ TEST_F(LoopKeys, KeyboardFirstThenOneGatedJoystickCode) {
          1,
          {KEY_LEFT, KEY_ENTER}},
         {"a one-button pad confirms", {}, true, {0, 1, {0, -1}}, 1, {KEY_ENTER}},
-        {"the gate holds the joystick back", {KEY_RIGHT}, true, {-1, 2, {0, 1}}, 0.2f, {KEY_RIGHT}},
+        {"the gate holds the joystick back",
+         {KEY_RIGHT},
+         true,
+         {-127, 2, {0, 1}},
+         0.2f,
+         {KEY_RIGHT}},
     };
     for (const KeysCase& c : cases) {
         typed_keys.assign(c.typed.begin(), c.typed.end());
@@ -106,7 +111,7 @@ TEST_F(LoopKeys, KeyboardFirstThenOneGatedJoystickCode) {
 }
 
 TEST_F(LoopKeys, HeldStickRepeatsEveryThirdOfASecondInWholeFrames) {
-    set_pad(PadState{-1, 2, {-1, -1}});
+    set_pad(PadState{-127, 2, {-1, -1}});
     joystick.sinceLastInput = 0;
     std::vector<int> frames_with_up;
     for (int frame = 1; frame <= 12; frame++) {

@@ -15,8 +15,10 @@
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
-constexpr int SCENERY_EXTENT = 100000; // px: the scenery index covers 0..100000 on both axes
-constexpr int SCENERY_LEAF = 3;        // objects per leaf
+// px: the scenery index starts out covering 0..100000 on both axes and widens to the right and
+// downwards as far as the level's scenery goes.
+constexpr int SCENERY_EXTENT = 100000;
+constexpr int SCENERY_LEAF = 3; // objects per leaf
 constexpr int HEADER_BYTES = 32;
 constexpr int COLUMN_BYTES = 8;
 constexpr int FOOD_BYTES = 12;
@@ -65,6 +67,7 @@ void Level::Reset() {
     food.Clear();
     release_scenery(scenery);
     scenery = new QuadMap(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+    scenery->grows = true;
 }
 
 // Reads a whole level file into an empty level. Every count is checked against the file's
@@ -341,13 +344,24 @@ class OpaqueFill {
     GLint shadeModel;
 };
 
+void Level::SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) {
+    if (!scenery)
+        return;
+    // One pixel more each way: an object exactly on a dividing line of the index is missed by
+    // a rectangle whose edge lies on that line.
+    const PictureReach r = object_picture_reach();
+    const auto clamp = [](int64_t v) {
+        return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
+    };
+    scenery->GetObjects(out, clamp(int64_t(camX) - r.right - 1), clamp(int64_t(camY) - r.down - 1),
+                        clamp(int64_t(camX) + w + r.left + 1), clamp(int64_t(camY) + h + r.up + 1));
+}
+
 void Level::Draw(BITMAP* bmp, int camX, int camY) {
-    if (scenery) {
-        std::list<Object*> inView;
-        scenery->GetObjects(&inView, camX, camY, camX + SCREEN_W, camY + SCREEN_H);
-        for (Object* o : inView)
-            o->Draw(bmp, camX, camY);
-    }
+    std::list<Object*> inView;
+    SceneryInView(&inView, camX, camY, SCREEN_W, SCREEN_H);
+    for (Object* o : inView)
+        o->Draw(bmp, camX, camY);
     if (first) {
         make_terrain_colours();
         first = false;

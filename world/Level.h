@@ -8,6 +8,7 @@
 #include "world/Apple.h"
 
 class QuadMap;
+class Object;
 
 constexpr int COLUMN_WIDTH = 4; // px per terrain column
 
@@ -46,6 +47,9 @@ class Level {
     void AddBgItem(int x, int y, int picture);
 
     void Draw(BITMAP* bmp, int camX, int camY);
+    // Appends, in drawing order, the scenery that may show on a w x h screen at the camera:
+    // the index asked for the screen widened by how far the pictures reach from their anchors.
+    void SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h);
 
     void SpawnItem(int kind, int x, int y);
     void AddApple(int x, int y, int kind);

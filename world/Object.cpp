@@ -1,5 +1,7 @@
 #include "world/Object.h"
 
+#include <algorithm>
+
 #include "render/GlCompat.h"
 #include "shell/Display.h"
 #include "world/BinaryIO.h"
@@ -22,10 +24,29 @@ void Object::Deserialize(FILE* file) {
     flag = rec[3];
 }
 
+// Where a picture stands against its anchor, whatever its size.
+constexpr int ANCHOR_DX = 32, ANCHOR_DY = 64; // px from the picture's left edge and top
+
 // The picture number comes from a level file: anything that is not a bitmap of the
 // loaded datafile draws nothing. A non-zero flag draws the same picture.
 void Object::Draw(BITMAP*, int camX, int camY) {
     BITMAP* pic = datafile_bitmap(picture);
     if (pic)
-        gl_draw_sprite(screen, pic, x - camX - 32, y - camY - 64);
+        gl_draw_sprite(screen, pic, x - camX - ANCHOR_DX, y - camY - ANCHOR_DY);
+}
+
+// Worked out afresh on each call: a pass over the datafile's few dozen objects costs nothing
+// beside a frame, and follows every reload of the datafile.
+PictureReach object_picture_reach() {
+    int w = 0, h = 0;
+    for (int i = 0; data && data[i].type != DAT_END; i++) {
+        if (data[i].type != DAT_BITMAP)
+            continue;
+        const BITMAP* b = static_cast<const BITMAP*>(data[i].dat);
+        w = std::max(w, b->w);
+        h = std::max(h, b->h);
+    }
+    if (w == 0 && h == 0)
+        return {0, 0, 0, 0};
+    return {ANCHOR_DX, ANCHOR_DY, std::max(w - ANCHOR_DX, 0), std::max(h - ANCHOR_DY, 0)};
 }

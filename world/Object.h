@@ -18,3 +18,12 @@ class Object : public Serializable {
     void Deserialize(FILE* file) override;
     void Draw(BITMAP* bmp, int camX, int camY);
 };
+
+// How far a picture drawn by Object::Draw can reach from its anchor, over the bitmaps of the
+// loaded datafile (every bitmap can be a scenery picture): 32 px to the left and 64 up, and
+// the rest of the widest and the tallest picture to the right and down. All 0 without a
+// datafile. A drawing query widened by these finds every object whose picture shows.
+struct PictureReach {
+    int left, up, right, down; // px
+};
+PictureReach object_picture_reach();

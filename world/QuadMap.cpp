@@ -62,7 +62,7 @@ bool QuadMap::TryInsert(Object* obj, bool checkSpot) {
             }
         }
     }
-    if (x < left || y < top || x > right || y > bottom) {
+    if ((x < left || y < top || x > right || y > bottom) && !(grows && Widen(x, y))) {
         puts("Error: tried to insert object into a quadmap with insufficient bounds:");
         printf("(%d, %d) -> (%d, %d)-(%d, %d)\n", x, y, left, top, right, bottom);
         return false;
@@ -77,6 +77,30 @@ bool QuadMap::TryInsert(Object* obj, bool checkSpot) {
     if (on_high_side(this, obj))
         return highChild->TryInsert(obj, true);
     return lowChild->TryInsert(obj, false);
+}
+
+// Doubles the root's width and height until (x, y) lies inside, then indexes its objects
+// afresh: each widening costs one pass over the objects, and the sides double, so a level of n
+// pieces widens O(log n) times. Nothing left of or above the root is taken.
+bool QuadMap::Widen(int x, int y) {
+    if (x < left || y < top)
+        return false;
+    int64_t w = std::max(width, 1), h = std::max(height, 1);
+    while (left + w < x)
+        w *= 2;
+    while (top + h < y)
+        h *= 2;
+    std::list<Object*> all;
+    CollectAll(&all);
+    delete lowChild;
+    delete highChild;
+    lowChild = highChild = nullptr;
+    objects.clear();
+    SetBounds(left, top, clamp_int(left + w), clamp_int(top + h));
+    // They were apart from one another before and all fit now.
+    for (Object* o : all)
+        TryInsert(o, false);
+    return true;
 }
 
 void QuadMap::Divide() {
@@ -94,21 +118,26 @@ void QuadMap::Divide() {
 }
 
 void QuadMap::GetObjects(std::list<Object*>* out, int x1, int y1, int x2, int y2) {
+    // A rectangle that misses the region reaches none of its leaves.
+    if (x2 < left || x1 > right || y2 < top || y1 > bottom)
+        return;
     if (!lowChild) {
         ListConcatenate(&objects, out);
         return;
     }
+    // Each child is asked for the part of the rectangle inside it, cut at the dividing line, so
+    // the walk goes no further than the rectangle reaches.
     const int mid = dividing_line(this);
     if (splits_vertically(this)) {
         if (x2 > mid)
-            highChild->GetObjects(out, mid, y1, x2, y2);
+            highChild->GetObjects(out, std::max(x1, mid), y1, x2, y2);
         if (mid > x1)
-            lowChild->GetObjects(out, x1, y1, mid, y2);
+            lowChild->GetObjects(out, x1, y1, std::min(x2, mid), y2);
     } else {
         if (y2 > mid)
-            highChild->GetObjects(out, x1, mid, x2, y2);
+            highChild->GetObjects(out, x1, std::max(y1, mid), x2, y2);
         if (mid > y1)
-            lowChild->GetObjects(out, x1, y1, x2, mid);
+            lowChild->GetObjects(out, x1, y1, x2, std::min(y2, mid));
     }
 }
 

@@ -23,6 +23,9 @@ class QuadMap : public Serializable {
     int capacity;
     QuadMap* lowChild = nullptr;  // left or upper half, owned
     QuadMap* highChild = nullptr; // right or lower half, owned
+    // A root that widens (doubling its right or bottom side) to take an object right of or
+    // below it, so the index covers the whole level however long it is. Children never grow.
+    bool grows = false;
 
     // Note the argument order: right, bottom, left, top.
     QuadMap(int right, int bottom, int left, int top, int capacity);
@@ -35,7 +38,13 @@ class QuadMap : public Serializable {
     // Insert that tells whether the object was placed, so its creator can release a refused one.
     bool TryInsert(Object* obj, bool checkSpot);
     void Divide();
-    // Appends the objects of every leaf the rectangle reaches, high side first; not exact.
+    // Widens a growing root so that (x, y) lies inside; false (and unchanged) for a point left of
+    // or above it. Called only by TryInsert.
+    bool Widen(int x, int y);
+    // Appends the objects of every leaf the rectangle (left, top, right, bottom) reaches, high
+    // side first: each child is asked only for the part of the rectangle inside it. Whole
+    // leaves, so objects just outside the rectangle come too; an object exactly on a dividing
+    // line is missed by a rectangle whose near edge lies on that line.
     void GetObjects(std::list<Object*>* out, int x1, int y1, int x2, int y2);
     bool Remove(Object* obj);
     void Clear();

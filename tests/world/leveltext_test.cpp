@@ -156,8 +156,8 @@ TEST(LevelText, MistakesNameTheLine) {
         {"start 700\nline 40 700 grass\nscenery 4 HEN\nscenery 5 HEN\n",
          "t.txt:4: scenery at (5, 690) was refused: too close to another object or out of "
          "bounds"},
-        {"start 700\nline 40 700 grass\nscenery 4 HEN 100001\n",
-         "t.txt:3: scenery at (4, 100001) was refused: too close to another object or out of "
+        {"start 700\nline 40 700 grass\nscenery 4 HEN -1\n",
+         "t.txt:3: scenery at (4, -1) was refused: too close to another object or out of "
          "bounds"},
         {"start 99999999999\n", "t.txt:1: expected: start HEIGHT [KIND], with HEIGHT >= 0"},
     };

@@ -299,3 +299,103 @@ TEST(ObjectList, HelpersCopyAndFindPointers) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "THIS FUNCTION DOES NOT WORK!\n");
     EXPECT_EQ(src.size(), 2u);
 }
+
+namespace {
+// Every leaf of the tree with its objects.
+void leaves(const QuadMap* q, std::vector<const QuadMap*>* out) {
+    if (!q->lowChild) {
+        out->push_back(q);
+        return;
+    }
+    leaves(q->highChild, out);
+    leaves(q->lowChild, out);
+}
+
+const QuadMap* leaf_of(const QuadMap& root, const Object* o) {
+    std::vector<const QuadMap*> all;
+    leaves(&root, &all);
+    for (const QuadMap* l : all)
+        if (std::find(l->objects.begin(), l->objects.end(), o) != l->objects.end())
+            return l;
+    return nullptr;
+}
+} // namespace
+
+TEST(QuadMapQuery, ReturnsOnlyTheLeavesTheRectangleReaches) {
+    // Scenery as levels have it: a long row along the ground, some of it stacked.
+    Tree t;
+    for (int i = 0; i < 400; i++)
+        t.Add(37 + 53 * i, 700 + (i * 97) % 300);
+    struct Case {
+        int x1, y1, x2, y2;
+    } cases[] = {{0, 0, 800, 600},          {5000, 400, 5800, 1000}, {12000, 800, 12004, 804},
+                 {21000, 0, 30000, 100000}, {0, 2000, 100000, 3000}, {-500, -900, -10, -10},
+                 {3000, 650, 3000, 650}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "(" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
+        const std::vector<Object*> got = t.Query(c.x1, c.y1, c.x2, c.y2);
+        for (const Object* o : got) {
+            const QuadMap* l = leaf_of(t.root, o);
+            ASSERT_NE(l, nullptr);
+            EXPECT_TRUE(l->left <= c.x2 && c.x1 <= l->right && l->top <= c.y2 && c.y1 <= l->bottom)
+                << "object at " << o->x << ", " << o->y << " comes from the leaf (" << l->left
+                << ", " << l->top << ")-(" << l->right << ", " << l->bottom
+                << "), which the rectangle does not reach";
+        }
+        for (const auto& o : t.owned)
+            if (c.x1 < o->x && o->x < c.x2 && c.y1 < o->y && o->y < c.y2) {
+                EXPECT_TRUE(contains(got, o.get())) << "missed " << o->x << ", " << o->y;
+            }
+        // Each object once, whole leaves in the tree's order (high side first).
+        std::vector<Object*> all = t.All();
+        std::vector<Object*> inOrder;
+        for (Object* o : all)
+            if (contains(got, o))
+                inOrder.push_back(o);
+        EXPECT_EQ(got, inOrder);
+    }
+    // A screen-sized view of the row finds a handful of leaves, not half the level.
+    EXPECT_LE(t.Query(8000, 300, 8800, 900).size(), 16u + 8u);
+}
+
+TEST(QuadMapGrowth, AGrowingRootTakesObjectsBeyondItsEdges) {
+    Tree t;
+    t.root.grows = true;
+    std::vector<Object*> made;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 300; i++)
+        made.push_back(t.Add(1000 + 3331 * i, 600 + (i % 7) * 20)); // up to about 1,000,000
+    made.push_back(t.Add(500, 150000));
+    made.push_back(t.Add(INT32_MAX, INT32_MAX));
+    Object* near = t.Add(1000 + 3331 * 250 + 1, 600 + (250 % 7) * 20 + 1); // beside one: refused
+    Object* left = t.Add(-5, 20);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::list<Object*> all;
+    t.root.CollectAll(&all);
+    EXPECT_EQ(all.size(), made.size());
+    for (Object* o : made)
+        EXPECT_TRUE(ListContains(&all, o)) << o->x << ", " << o->y;
+    EXPECT_FALSE(ListContains(&all, near));
+    EXPECT_FALSE(ListContains(&all, left));
+    EXPECT_EQ(std::make_pair(t.root.right, t.root.bottom), std::make_pair(INT32_MAX, INT32_MAX));
+    EXPECT_NE(out.find("ERROR: Cannot insert object, there's already one in this spot."),
+              std::string::npos);
+    EXPECT_NE(out.find("(-5, 20) -> (0, 0)-(2147483647, 2147483647)"), std::string::npos) << out;
+    // The widened index still answers queries by the leaves they reach.
+    const std::vector<Object*> view = t.Query(900000, 300, 900800, 900);
+    EXPECT_LE(view.size(), 12u);
+    for (Object* o : made)
+        if (o->x > 900000 && o->x < 900800 && o->y < 900) {
+            EXPECT_TRUE(contains(view, o));
+        }
+}
+
+TEST(QuadMapGrowth, ARootThatDoesNotGrowKeepsItsEdges) {
+    Tree t;
+    Object* beyond;
+    const std::string out = captured_insert(t, 100001, 5, &beyond);
+    EXPECT_EQ(out, "Error: tried to insert object into a quadmap with insufficient bounds:\n"
+                   "(100001, 5) -> (0, 0)-(100000, 100000)\n");
+    EXPECT_EQ(t.root.right, 100000);
+}

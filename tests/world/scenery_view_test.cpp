@@ -1,0 +1,206 @@
+// The scenery a frame asks for, on the shipped levels: every picture that reaches the screen is
+// among it, a screen-sized query brings little beyond what stands in view, and a level of any
+// length keeps all its scenery through a save and a load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "ShippedContent.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
+
+namespace {
+
+constexpr int VIEW_W = 800, VIEW_H = 600; // the window's screen
+
+// The shipped pictures as the game's datafile, without textures (no display here).
+class ShippedPictures {
+  public:
+    ShippedPictures()
+        : saved(data),
+          media(load_datafile((std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat").c_str())) {
+        if (media)
+            data = media;
+    }
+    ~ShippedPictures() {
+        data = saved;
+        if (media)
+            unload_datafile(media);
+    }
+    bool loaded() const { return media != nullptr; }
+
+  private:
+    DATAFILE* saved;
+    DATAFILE* media;
+};
+
+std::vector<Object*> all_scenery(const Level& lv) {
+    std::list<Object*> all;
+    lv.scenery->CollectAll(&all);
+    return {all.begin(), all.end()};
+}
+
+// Where an object's picture covers the world, drawn as Object::Draw does (32 px left of and
+// 64 px above the anchor, at its own size); empty for a number that names no picture.
+struct Covered {
+    const Object* o;
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+Covered covered(const Object* o) {
+    const BITMAP* b = datafile_bitmap(o->picture);
+    const int left = o->x - 32, top = o->y - 64;
+    return {o, left, top, b ? left + b->w : left, b ? top + b->h : top};
+}
+
+bool picture_shows(const Covered& c, int camX, int camY) {
+    return c.left < c.right && c.left < camX + VIEW_W && c.right > camX && c.top < camY + VIEW_H &&
+           c.bottom > camY;
+}
+
+bool anchored_in_view(const Object* o, int camX, int camY) {
+    return o->x >= camX && o->x <= camX + VIEW_W && o->y >= camY && o->y <= camY + VIEW_H;
+}
+
+// Calls look(camX, camY) for camera positions all over the level: every 16 px across, from a
+// screen above the highest ground to below the lowest.
+template <typename Look> void sweep(const Level& lv, Look look) {
+    const auto [lo, hi] = std::minmax_element(lv.heights.begin(), lv.heights.end());
+    const int width = int(lv.heights.size()) * COLUMN_WIDTH;
+    for (int camX = -VIEW_W / 2; camX <= width; camX += 16)
+        for (int camY = *lo - VIEW_H - 100; camY <= *hi + 100; camY += 40)
+            look(camX, camY);
+}
+
+class SceneryView : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!pictures.loaded())
+            GTEST_SKIP() << "this build has no media";
+    }
+    ShippedPictures pictures;
+};
+
+TEST_F(SceneryView, EveryPictureThatReachesTheScreenIsAskedFor) {
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        Level lv;
+        if (!load_shipped_level(n, lv))
+            continue;
+        levels++;
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::vector<Covered> all;
+        for (const Object* o : all_scenery(lv))
+            all.push_back(covered(o));
+        int misses = 0;
+        sweep(lv, [&](int camX, int camY) {
+            std::list<Object*> got;
+            lv.SceneryInView(&got, camX, camY, VIEW_W, VIEW_H);
+            for (const Covered& c : all)
+                if (picture_shows(c, camX, camY) &&
+                    std::find(got.begin(), got.end(), c.o) == got.end() && misses++ < 5)
+                    ADD_FAILURE() << "camera " << camX << ", " << camY << ": picture "
+                                  << c.o->picture << " at " << c.o->x << ", " << c.o->y
+                                  << " shows but was not asked for";
+        });
+        EXPECT_EQ(misses, 0);
+    }
+    if (levels == 0)
+        GTEST_SKIP() << "no shipped levels in this build";
+}
+
+TEST_F(SceneryView, AScreenSizedQueryBringsAtMostEightBeyondWhatStandsInView) {
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        Level lv;
+        if (!load_shipped_level(n, lv))
+            continue;
+        levels++;
+        const std::vector<Object*> all = all_scenery(lv);
+        int worst = 0, worstX = 0, worstY = 0;
+        sweep(lv, [&](int camX, int camY) {
+            std::list<Object*> got;
+            lv.scenery->GetObjects(&got, camX, camY, camX + VIEW_W, camY + VIEW_H);
+            const int inView = int(std::count_if(all.begin(), all.end(), [&](const Object* o) {
+                return anchored_in_view(o, camX, camY);
+            }));
+            if (int(got.size()) - inView > worst) {
+                worst = int(got.size()) - inView;
+                worstX = camX;
+                worstY = camY;
+            }
+        });
+        printf("level %d: a screen-sized query brings at most %d beyond what stands in view\n", n,
+               worst);
+        EXPECT_LE(worst, 8) << "level " << n << " (" << all.size() << " objects), camera " << worstX
+                            << ", " << worstY;
+    }
+    if (levels == 0)
+        GTEST_SKIP() << "no shipped levels in this build";
+}
+
+TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
+    Level one;
+    if (!load_shipped_level(0, one))
+        GTEST_SKIP() << "no shipped levels in this build";
+    const std::vector<Object*> pieces = all_scenery(one);
+    const int width = int(one.heights.size()) * COLUMN_WIDTH;
+    ASSERT_GT(width * 10, 100000) << "the long level must reach past where the index once ended";
+
+    Level longer;
+    longer.Reset();
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 10; k++) {
+        for (size_t i = 0; i < one.heights.size(); i++)
+            longer.Plot(k * width + int(i) * COLUMN_WIDTH, one.heights[i], one.kinds[i]);
+        for (const Object* o : pieces)
+            longer.AddBgItem(o->x + k * width, o->y, o->picture);
+    }
+    const std::string refused = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refused, "");
+    const std::string path = testing::TempDir() + "world_ten_times.map";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(longer.Save(path.c_str()));
+    Level back;
+    ASSERT_TRUE(back.Load(path.c_str()));
+    testing::internal::GetCapturedStdout();
+    const std::vector<Object*> got = all_scenery(back);
+    EXPECT_EQ(got.size(), 10 * pieces.size());
+    const auto farthest =
+        std::max_element(got.begin(), got.end(), [](auto* a, auto* b) { return a->x < b->x; });
+    ASSERT_NE(farthest, got.end());
+    EXPECT_GT((*farthest)->x, 9 * width);
+    remove(path.c_str());
+}
+
+TEST_F(SceneryView, ShippedLevelsSaveBackToTheSameBytes) {
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        Level lv;
+        if (!load_shipped_level(n, lv))
+            continue;
+        levels++;
+        const std::string path = testing::TempDir() + "world_resaved.map";
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(lv.Save(path.c_str()));
+        testing::internal::GetCapturedStdout();
+        auto bytes = [](const std::string& p) {
+            FILE* f = fopen(p.c_str(), "rb");
+            std::vector<unsigned char> b;
+            for (int c; f && (c = fgetc(f)) != EOF;)
+                b.push_back((unsigned char)c);
+            if (f)
+                fclose(f);
+            return b;
+        };
+        EXPECT_TRUE(bytes(path) == bytes(shipped_level_path(n))) << "level " << n;
+        remove(path.c_str());
+    }
+    if (levels == 0)
+        GTEST_SKIP() << "no shipped levels in this build";
+}
+
+} // namespace

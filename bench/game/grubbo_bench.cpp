@@ -440,6 +440,45 @@ void summary(const Collector& c) {
     }
 }
 
+// What a screen-sized scenery query returns on each shipped level, on average over the views
+// of a run across it (the ground two thirds down the screen, every 16 px): the objects
+// returned against those anchored in view, and the most returned beyond them.
+void scenery_query_figures() {
+    for (int n = 0; n < LEVELS; n++) {
+        if (!level->Load(level_name(n).c_str()) || !level->scenery || level->heights.empty())
+            continue;
+        std::list<Object*> all;
+        level->scenery->CollectAll(&all);
+        const int width = int(level->heights.size()) * COLUMN_WIDTH;
+        long views = 0, returned = 0, anchored = 0, drawn = 0, worst = 0;
+        for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 16) {
+            const size_t mid =
+                std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
+            const int camY = level->heights[mid] - 2 * SCREEN_H / 3;
+            std::list<Object*> got, asked;
+            level->scenery->GetObjects(&got, x, camY, x + SCREEN_W, camY + SCREEN_H);
+            level->SceneryInView(&asked, x, camY, SCREEN_W, SCREEN_H);
+            long inView = 0;
+            for (const Object* o : all)
+                inView +=
+                    o->x >= x && o->x <= x + SCREEN_W && o->y >= camY && o->y <= camY + SCREEN_H;
+            views++;
+            returned += long(got.size());
+            anchored += inView;
+            drawn += long(asked.size());
+            worst = std::max(worst, long(got.size()) - inView);
+        }
+        if (views == 0)
+            continue;
+        fprintf(report,
+                "scenery query, %s (%zu objects): a screen-sized query returns %.2f on average, "
+                "%.2f anchored in view, at most %ld beyond them (target <= 8); the frame's "
+                "widened query %.2f\n",
+                level_name(n).c_str(), all.size(), double(returned) / views,
+                double(anchored) / views, worst, double(drawn) / views);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
@@ -488,6 +527,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     figures.flush();
     summary(collector);
+    scenery_query_figures();
     delete level;
     level = nullptr;
     process_figures(self);

@@ -37,7 +37,9 @@ void finish_story() {
 } // namespace
 
 bool Cutscene::Update(float) {
-    const std::vector<int>& codes = keys ? *keys : no_keys;
+    const bool beforeOpening = justOpened;
+    justOpened = false;
+    const std::vector<int>& codes = keys && !beforeOpening ? *keys : no_keys;
 
     if (scene == 0 && line == AREA_CHOICE_LINE) {
         for (int code : codes) {
@@ -122,6 +124,9 @@ void Cutscene::GameOver() {
     savedScene = scene;
     scene = GAME_OVER_SCENE;
     line = 0;
+    // The area choice shares the marker: after the second area, Enter must not give up.
+    selection = 0;
+    justOpened = true;
 }
 
 void Cutscene::Draw(BITMAP* target) {

@@ -23,12 +23,17 @@ class Cutscene : public GameComponent {
   public:
     int scene = 0; // 0 opening, 1 confrontation, 2 ending, 3 game over
     int line = 0;
-    int selection = 0;  // carried from one choice to the next
+    int selection = 0;  // carried from the retry choice to the next area choice
     int savedScene = 0; // the script to go back to after a retried level
+    // Set by GameOver: the next update holds keys pressed before the scene was on screen (a
+    // jump in the frame of the catch), which must not skip its first line.
+    bool justOpened = false;
 
     bool Update(float dt) override;
     void Draw(BITMAP* target) override;
-    void GameOver(); // called by the chaser after it has made the cutscene the active screen
+    // Called by the chaser after it has made the cutscene the active screen. The retry
+    // question then opens on "Yes, please", whatever the area choice left the marker on.
+    void GameOver();
 };
 
 extern Cutscene cutscene;

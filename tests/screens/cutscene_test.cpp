@@ -88,6 +88,7 @@ TEST_F(CutsceneTest, YesPleaseReplaysTheLevelWithItsStartingScore) {
     cutscene.GameOver();
     EXPECT_EQ(cutscene.scene, GAME_OVER_SCENE);
     EXPECT_EQ(cutscene.line, 0);
+    Press(cutscene, {}); // the frame the scene opens in
     cutscene.line = RETRY_CHOICE_LINE;
     cutscene.selection = 0;
     game.currentLevel = FINAL_LEVEL;
@@ -106,6 +107,7 @@ TEST_F(CutsceneTest, YesPleaseReplaysTheLevelWithItsStartingScore) {
 TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
     cutscene.scene = 1;
     cutscene.GameOver();
+    Press(cutscene, {}); // the frame the scene opens in
     cutscene.line = RETRY_CHOICE_LINE;
     cutscene.selection = 1;
     game.completed[0] = game.completed[1] = true;
@@ -124,6 +126,57 @@ TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
     cutscene.line = AREA_CHOICE_LINE;
     Press(cutscene, {KEY_ENTER});
     EXPECT_EQ(game.currentLevel, 1);
+}
+
+TEST_F(CutsceneTest, RetryQuestionOpensOnYesPleaseWhateverAreaWasChosen) {
+    for (int area = 0; area < AREA_COUNT; area++) {
+        SCOPED_TRACE("area " + std::to_string(area));
+        cutscene.scene = 0;
+        cutscene.line = AREA_CHOICE_LINE;
+        cutscene.selection = 0;
+        std::vector<int> downs(size_t(area), KEY_DOWN);
+        Press(cutscene, downs);
+        Press(cutscene, {KEY_ENTER});
+        ASSERT_EQ(game.currentLevel, area);
+        cutscene.scene = 1; // the opening is over, the level is being played
+        cutscene.line = 0;
+
+        switch_to(&cutscene);
+        cutscene.GameOver();
+        Press(cutscene, {}); // the frame the scene opens in
+        for (int line = 0; line < RETRY_CHOICE_LINE; line++)
+            Press(cutscene, {KEY_SPACE});
+        ASSERT_EQ(cutscene.line, RETRY_CHOICE_LINE);
+        EXPECT_EQ(cutscene.selection, 0) << "the marker is on \"Yes, please\"";
+        // Enter, as a player presses it to go on, tries the level again.
+        EXPECT_TRUE(Press(cutscene, {KEY_ENTER}));
+        EXPECT_EQ(Active(), &game);
+        EXPECT_EQ(cutscene.scene, 1);
+        EXPECT_EQ(game.currentLevel, area);
+    }
+}
+
+TEST_F(CutsceneTest, KeysPressedBeforeTheGameOverSceneOpenedDoNotMoveItOn) {
+    struct Case {
+        const char* what;
+        std::vector<int> first; // keys of the frame after the catch
+    } cases[] = {
+        {"a jump in the frame of the catch", {KEY_SPACE}},
+        {"several keys", {KEY_SPACE, KEY_ENTER, KEY_RIGHT}},
+        {"Escape", {KEY_ESC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cutscene.scene = 1;
+        switch_to(&cutscene);
+        cutscene.GameOver();
+        EXPECT_FALSE(Press(cutscene, c.first));
+        EXPECT_EQ(cutscene.line, 0);
+        EXPECT_EQ(Active(), &cutscene);
+        // Presses once the scene is on screen move it on as always.
+        EXPECT_FALSE(Press(cutscene, {KEY_SPACE}));
+        EXPECT_EQ(cutscene.line, 1);
+    }
 }
 
 TEST_F(CutsceneTest, AnyNumberOfKeysMovesOnOneLine) {

@@ -344,7 +344,7 @@ class OpaqueFill {
     GLint shadeModel;
 };
 
-void Level::SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) {
+void Level::SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) const {
     if (!scenery)
         return;
     // One pixel more each way: an object exactly on a dividing line of the index is missed by

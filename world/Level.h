@@ -49,7 +49,7 @@ class Level {
     void Draw(BITMAP* bmp, int camX, int camY);
     // Appends, in drawing order, the scenery that may show on a w x h screen at the camera:
     // the index asked for the screen widened by how far the pictures reach from their anchors.
-    void SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h);
+    void SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) const;
 
     void SpawnItem(int kind, int x, int y);
     void AddApple(int x, int y, int kind);

@@ -52,12 +52,11 @@ inline void plain_rectfill(int x1, int y1, int x2, int y2, int colour) {
 
 // One column at a time: its strip, its body, then each 128-px band of its own.
 inline void draw_reference(const Level& lv, int camX, int camY) {
-    if (lv.scenery) {
-        std::list<Object*> inView;
-        lv.scenery->GetObjects(&inView, camX, camY, camX + SCREEN_W, camY + SCREEN_H);
-        for (Object* o : inView)
-            o->Draw(screen, camX, camY);
-    }
+    // The scenery the level asks its index for (held to drawing every piece elsewhere).
+    std::list<Object*> inView;
+    lv.SceneryInView(&inView, camX, camY, SCREEN_W, SCREEN_H);
+    for (Object* o : inView)
+        o->Draw(screen, camX, camY);
     const int n = int(lv.heights.size());
     const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
     const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);

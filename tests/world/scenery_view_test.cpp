@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,31 +113,54 @@ TEST_F(SceneryView, EveryPictureThatReachesTheScreenIsAskedFor) {
         GTEST_SKIP() << "no shipped levels in this build";
 }
 
-TEST_F(SceneryView, AScreenSizedQueryBringsAtMostEightBeyondWhatStandsInView) {
+// The leaf of the index that holds each object.
+void leaves_of(const QuadMap* q, std::map<const Object*, const QuadMap*>* out) {
+    if (!q->lowChild) {
+        for (const Object* o : q->objects)
+            (*out)[o] = q;
+        return;
+    }
+    leaves_of(q->lowChild, out);
+    leaves_of(q->highChild, out);
+}
+
+TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
+    // Whole leaves of up to three: what comes beyond the objects standing in view comes from
+    // the leaves that cross an edge of the screen, never from the rest of the level.
     int levels = 0;
     for (int n = 0; n < 4; n++) {
         Level lv;
         if (!load_shipped_level(n, lv))
             continue;
         levels++;
+        SCOPED_TRACE("level " + std::to_string(n));
         const std::vector<Object*> all = all_scenery(lv);
-        int worst = 0, worstX = 0, worstY = 0;
+        std::map<const Object*, const QuadMap*> leaf;
+        leaves_of(lv.scenery, &leaf);
+        int worst = 0, wrong = 0;
+        long views = 0, returned = 0;
         sweep(lv, [&](int camX, int camY) {
             std::list<Object*> got;
             lv.scenery->GetObjects(&got, camX, camY, camX + VIEW_W, camY + VIEW_H);
+            for (const Object* o : got) {
+                const QuadMap* l = leaf[o];
+                if (!(l->left <= camX + VIEW_W && camX <= l->right && l->top <= camY + VIEW_H &&
+                      camY <= l->bottom) &&
+                    wrong++ < 5)
+                    ADD_FAILURE() << "camera " << camX << ", " << camY << ": object at " << o->x
+                                  << ", " << o->y << " comes from a leaf the screen misses";
+            }
             const int inView = int(std::count_if(all.begin(), all.end(), [&](const Object* o) {
                 return anchored_in_view(o, camX, camY);
             }));
-            if (int(got.size()) - inView > worst) {
-                worst = int(got.size()) - inView;
-                worstX = camX;
-                worstY = camY;
-            }
+            worst = std::max(worst, int(got.size()) - inView);
+            views++;
+            returned += long(got.size());
         });
-        printf("level %d: a screen-sized query brings at most %d beyond what stands in view\n", n,
-               worst);
-        EXPECT_LE(worst, 8) << "level " << n << " (" << all.size() << " objects), camera " << worstX
-                            << ", " << worstY;
+        EXPECT_EQ(wrong, 0);
+        printf("level %d: %zu objects; a screen-sized query returns %.1f on average, at most %d "
+               "beyond what stands in view\n",
+               n, all.size(), double(returned) / double(views), worst);
     }
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";

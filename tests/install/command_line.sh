@@ -25,7 +25,7 @@ e2e_start_xvfb
 run_quick() { # FOLDER ARGS...
     local folder=$1
     shift
-    (cd "$folder" && timeout 20 "$binary" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" </dev/null)
+    (cd "$folder" && timeout "$E2E_TIMEOUT" "$binary" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" </dev/null)
     echo $? >"$E2E_TMP/status"
 }
 
@@ -43,6 +43,7 @@ cases=(
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name folder args status out err <<<"$row"
+    e2e_step "$name"
     # shellcheck disable=SC2086
     run_quick "$folder" $args
     got=$(cat "$E2E_TMP/status")
@@ -73,10 +74,11 @@ nodata=(
     e2e_fail "an installed copy in $GRUBBO_BUILTIN_DATADIR hides the missing data; uninstall it to run this test"
 for row in "${nodata[@]}"; do
     IFS='|' read -r name folder args places <<<"$row"
+    e2e_step "$name"
     # shellcheck disable=SC2086
     e2e_launch_game "$binary" "$folder" $args
-    e2e_dismiss_message 20 || e2e_fail "$name: no message box"
-    status=$(e2e_wait_exit 15) || e2e_fail "$name: the game kept running"
+    e2e_dismiss_message "$E2E_TIMEOUT" || e2e_fail "$name: no message box"
+    status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "$name: the game kept running"
     [ "$status" = 255 ] || e2e_fail "$name: exit status $status"
     grep -qF "FATAL ERROR: Could not find the game's data (\"media/grubbo.dat\")" "$E2E_LOG" ||
         e2e_fail "$name: no line naming media/grubbo.dat"
@@ -89,12 +91,14 @@ done
 [ ! -e "$broken/grubbo.hi" ] || e2e_fail "a failed start wrote grubbo.hi"
 [ -z "$(ls -A "$HOME")" ] || e2e_fail "a failed start wrote into the home folder: $(ls -A "$HOME")"
 
+e2e_step "no display"
 # Without a display: the start fails before the menu and writes no high score either.
-(cd "$run" && DISPLAY= timeout 20 "$binary" >"$E2E_TMP/out" 2>&1)
+(cd "$run" && DISPLAY= timeout "$E2E_TIMEOUT" "$binary" >"$E2E_TMP/out" 2>&1)
 status=$?
 [ "$status" = 255 ] || e2e_fail "without a display: exit status $status"
 [ ! -e "$run/grubbo.hi" ] || e2e_fail "a start without a display wrote grubbo.hi"
 
+e2e_step "leveltool dump"
 # A tool linked with the game's core writes no high score where it runs.
 (cd "$empty" && "${LEVELTOOL:?}" dump --manifest "${GRUBBO_MANIFEST:?}" "$run/level00.map" >/dev/null 2>&1) ||
     e2e_fail "leveltool dump failed"
@@ -105,6 +109,7 @@ status=$?
 for row in "--window|-" "-w|-" "--fullscreen|Full screen could not be opened: playing in a window." \
     "-f|Full screen could not be opened: playing in a window."; do
     IFS='|' read -r args said <<<"$row"
+    e2e_step "start with $args"
     e2e_start_game "$binary" "$run" $args
     got=$(e2e_window_size)
     [ "$got" = "800 600" ] || e2e_fail "$args: the display is $got"
@@ -116,7 +121,7 @@ for row in "--window|-" "-w|-" "--fullscreen|Full screen could not be opened: pl
     xdotool getwindowname "$E2E_WIN" | grep -qxF "Grubbo the Hog v$GRUBBO_VERSION" ||
         e2e_fail "$args: window title $(xdotool getwindowname "$E2E_WIN")"
     e2e_key Escape Return
-    status=$(e2e_wait_exit 15) || e2e_fail "$args: the game did not end after Exit"
+    status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "$args: the game did not end after Exit"
     [ "$status" = 0 ] || e2e_fail "$args: exit status $status"
     E2E_GAME_PID=
 done

@@ -38,14 +38,13 @@ listing >"$E2E_TMP/data.before"
 
 hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
 loads() { grep -c "Loading level" "$E2E_LOG"; }
-wait_loads() { # COUNT SECONDS
-    local end=$(($(date +%s) + $2))
-    while [ "$(loads)" -lt "$1" ]; do
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "level load $1 did not happen within $2 s (saw $(loads))"
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
-        sleep 0.05
-    done
+loaded() { [ "$(loads)" -ge "$1" ] || ! kill -0 "$E2E_GAME_PID" 2>/dev/null; }
+wait_loads() { # COUNT: allows E2E_TIMEOUT seconds between two lines of the game's output
+    e2e_wait_for "$E2E_TIMEOUT" loaded "$1" ||
+        e2e_fail "level load $1 did not happen: ${E2E_TIMEOUT}s without progress (saw $(loads))"
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
 }
+raised() { [ -f "$player/grubbo.hi" ] && read -r size best < <(hiscore "$player/grubbo.hi") && [ "$best" -gt 0 ]; }
 
 # The library follows one game at a time: these keep and restore the state of each copy.
 save_copy() { eval "copy_$1=(\"\$E2E_GAME_PID\" \"\$E2E_WRAPPER_PID\" \"\$E2E_GAME_DIR\" \"\$E2E_WIN\" \"\$E2E_LOG\")"; }
@@ -63,22 +62,11 @@ stop_both() {
 }
 trap stop_both EXIT
 
-# F12 until the game says the picture is in the player's folder, then a copy of it as OUT.
+# The game's F12 screenshot, which must land in the player's folder, copied to OUT.
 shot() { # OUT
-    local before
-    before=$(grep -c '^Screenshot saved to ' "$E2E_LOG")
-    xdotool keydown --window "$E2E_WIN" F12 || e2e_fail "xdotool could not press F12"
-    local end=$(($(date +%s) + 20))
-    while [ "$(grep -c '^Screenshot saved to ' "$E2E_LOG")" -le "$before" ]; do
-        grep -q '^Could not save the screenshot' "$E2E_LOG" && break
-        [ "$(date +%s)" -le "$end" ] || break
-        sleep 0.05
-    done
-    xdotool keyup --window "$E2E_WIN" F12 || true
+    e2e_screenshot "$1"
     grep -qxF "Screenshot saved to $player/grubbo.bmp" "$E2E_LOG" ||
-        e2e_fail "F12 did not save $player/grubbo.bmp"
-    sleep 0.3 # the last frame with F12 down may still be renaming its picture into place
-    cp "$player/grubbo.bmp" "$1" || e2e_fail "cannot copy the screenshot"
+        e2e_fail "F12 did not save into $player: $(grep '^Screenshot\|^Could not' "$E2E_LOG" | tail -n 1)"
 }
 
 # Pixels of the high-score line that differ between two menu screenshots.
@@ -97,61 +85,64 @@ print(n)
 PY
 }
 
-e2e_start_xvfb
-xset r off # held keys must not auto-repeat into the dialogue
+e2e_start_xvfb # held keys do not auto-repeat into the dialogue there
 
+e2e_step "copy B waits on its menu"
 # Copy B: started first, left on its menu with the score it read (none yet).
 e2e_start_game "$game" "$elsewhere" --datadir "$data"
 grep -qxF "High score 0 ($player/grubbo.hi)" "$E2E_LOG" || e2e_fail "copy B did not start from an empty score in $player"
 save_copy B
 
 # Copy A: the window that is not B's.
-e2e_launch_game "$game" "$elsewhere" --datadir "$data"
-e2e_wait_log '^Start-up complete\.$' 30 || e2e_fail "copy A did not finish its start-up"
-E2E_WIN=
-for i in $(seq 1 100); do
+e2e_step "copy A starts beside it"
+a_window() {
     E2E_WIN=$(xdotool search --onlyvisible --name '^Grubbo the Hog v' 2>/dev/null | grep -vx "${copy_B[3]}" | head -n 1)
-    [ -n "$E2E_WIN" ] && break
-    sleep 0.1
-done
-[ -n "$E2E_WIN" ] || e2e_fail "no window for copy A"
-sleep 0.3
+    [ -n "$E2E_WIN" ]
+}
+started() { grep -q '^Start-up complete\.$' "$E2E_LOG"; }
+e2e_launch_game "$game" "$elsewhere" --datadir "$data"
+e2e_wait_for "$E2E_TIMEOUT" started || e2e_fail "copy A did not finish its start-up"
+e2e_wait_for "$E2E_TIMEOUT" a_window || e2e_fail "no window for copy A"
 save_copy A
 shot "$E2E_TMP/menu_before.bmp"
 
 # The story: New Game, the opening's eight lines, the horse pastures, five lines, then play.
+e2e_step "the opening and the area choice"
 e2e_key Return space space space space space space space space
 e2e_key Down Return
-e2e_wait_log "level01\.map" 10 || e2e_fail "the horse pastures were not loaded"
+e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 e2e_key space space space space space
+e2e_step "run through the three areas"
 before=$(loads)
 e2e_keydown Right
-wait_loads $((before + 3)) 60
+wait_loads $((before + 3))
 e2e_keyup Right
-e2e_wait_log "level03\.map" 10 || e2e_fail "the final level was not loaded"
+e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
+e2e_step "the confrontation, the final level and the ending"
 e2e_key space space space
 before=$(loads)
 e2e_keydown Right
-wait_loads $((before + 1)) 30
+wait_loads $((before + 1))
 e2e_keyup Right
 e2e_key space space space space space space space space space space space space space
-sleep 0.5
-[ -f "$player/grubbo.hi" ] || e2e_fail "the finished story saved no $player/grubbo.hi"
+e2e_wait_for "$E2E_TIMEOUT" raised || e2e_fail "the finished story saved no raised score in $player"
 read -r size best < <(hiscore "$player/grubbo.hi")
-[ "$size" = 4 ] && [ "$best" -gt 0 ] || e2e_fail "grubbo.hi after the story: $size bytes, score $best"
+[ "$size" = 4 ] || e2e_fail "grubbo.hi after the story holds $size bytes"
 
 # A exits first; B, which still holds 0, exits last: the better score stays.
+e2e_step "copy A exits, then copy B"
 e2e_key Escape Return
-status=$(e2e_wait_exit 15) || e2e_fail "copy A did not end after Exit"
+status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy A did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "copy A ended with status $status"
 use_copy B
 e2e_close_window
-status=$(e2e_wait_exit 15) || e2e_fail "copy B did not end when its window was closed"
+status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy B did not end when its window was closed"
 [ "$status" = 0 ] || e2e_fail "copy B ended with status $status"
 read -r size kept < <(hiscore "$player/grubbo.hi")
 [ "$size $kept" = "4 $best" ] || e2e_fail "after the copy that held 0 exited last: $size bytes, score $kept (expected $best)"
 
 # Where the files are, and where nothing was written.
+e2e_step "the player's folder and the data folders"
 [ -s "$player/grubbo.bmp" ] || e2e_fail "no screenshot in $player"
 [ "$(ls -A "$player" | sort | tr '\n' ' ')" = "grubbo.bmp grubbo.hi " ] ||
     e2e_fail "the player's folder holds: $(ls -A "$player")"
@@ -159,6 +150,7 @@ read -r size kept < <(hiscore "$player/grubbo.hi")
 listing >"$E2E_TMP/data.after"
 diff "$E2E_TMP/data.before" "$E2E_TMP/data.after" >&2 || e2e_fail "the data folder changed"
 
+e2e_step "a third start, on the shipped levels"
 # A third start, on the shipped levels, reads and shows the raised score; a little play in
 # the horse pastures gives the picture for the metainfo.
 e2e_start_game "$game" "$elsewhere" --datadir "$shipped"
@@ -169,10 +161,10 @@ shot "$E2E_TMP/menu_after.bmp"
     e2e_fail "the menu's high-score line looks as it did before the story"
 e2e_key Return space space space space space space space space
 e2e_key Down Return
-e2e_wait_log "level01\.map" 10 || e2e_fail "the horse pastures were not loaded"
+e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 e2e_key space space space space space
 e2e_keydown Right
-sleep 1.2
+sleep 1.2 # only the picture's composition: the pig a few steps into the level
 e2e_keyup Right
 shot "$E2E_TMP/play.bmp"
 if [ -n "${GRUBBO_SCREENSHOT_OUT:-}" ]; then
@@ -180,7 +172,7 @@ if [ -n "${GRUBBO_SCREENSHOT_OUT:-}" ]; then
     _e2e_image topng "$E2E_TMP/play.bmp" "$GRUBBO_SCREENSHOT_OUT" || e2e_fail "cannot keep the screenshot"
 fi
 e2e_key Escape Escape Return
-status=$(e2e_wait_exit 15) || e2e_fail "the third start did not end after Exit"
+status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "the third start did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "the third start ended with status $status"
 listing >"$E2E_TMP/data.after"
 diff "$E2E_TMP/data.before" "$E2E_TMP/data.after" >&2 || e2e_fail "a data folder changed"

@@ -15,6 +15,7 @@
 #include "render/fudgefont.h"
 #include "shell/DatafileCheck.h"
 #include "shell/Logfile.h"
+#include "shell/Pacing.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ int setup_screen(int want_fullscreen) {
             fatal_error("FATAL ERROR: Could not create a window.");
         }
     }
+    pacing_setup_display();
     if (full)
         Logfile::log("Using fullscreen %dx%d mode.\n", fs_w, fs_h);
     else

@@ -43,7 +43,8 @@ void loop_collect_keys(std::vector<int>& keylist); // keyboard buffer, then one 
 // Runs every component of toProcess; returns true when one of them changed the screens
 // (the rest of the frame is then skipped).
 bool loop_run_components(std::vector<int>& keylist, float dt);
-// One whole frame: GL errors, joystick, music, keys, components, fps text, flip, F12, rest.
+// One whole frame: GL errors, joystick, music, keys, components, fps text, flip, F12, and the
+// wait until the next frame is due (Pacing.h).
 // Returns false when the frame was abandoned early (a screen change, or the window closed).
 bool loop_frame(Timer& timer, std::vector<int>& keylist);
 // Allegro's close-button callback (any thread): the next frame sets done, as "Exit" does.

@@ -12,6 +12,7 @@
 #include "screens/Menu.h"
 #include "shell/Display.h"
 #include "shell/Joystick.h"
+#include "shell/Pacing.h"
 #include "shell/Paths.h"
 #include "shell/Sound.h"
 #include "shell/Timer.h"
@@ -130,7 +131,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     glDisable(GL_TEXTURE_2D);
     glColor3ub(0, 0, 0);
     builtin_print_right(SCREEN_W - 10, 10, fps);
-    allegro_gl_flip();
+    pacing_flip();
 
     if (key[KEY_F12]) {
         // One line for each press, once the file is in place: whoever waits for the picture
@@ -153,7 +154,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
         }
         timer.TimeElapsed(); // the time spent saving does not reach the game
     }
-    rest(1);
+    pacing_wait();
     return true;
 }
 

@@ -162,7 +162,6 @@ int setup_screen(int want_fullscreen) {
             fatal_error("FATAL ERROR: Could not create a window.");
         }
     }
-    pacing_setup_display();
     if (full)
         Logfile::log("Using fullscreen %dx%d mode.\n", fs_w, fs_h);
     else
@@ -202,6 +201,7 @@ int setup_screen(int want_fullscreen) {
         if (!*slot.font)
             fatal_error("FATAL ERROR: Could not load the font \"%s\".", slot.path);
     }
+    pacing_setup_display();
     // What really opened, whoever asked: a refused full-screen size leaves a window.
     fullscreen = full ? -1 : 0;
     return fullscreen;

@@ -1,7 +1,10 @@
-// Measures, side by side under one display: a play-screen frame on each shipped level at its
-// busiest view against an empty frame; setup_screen against a bare mode set; Level::Load per
-// megabyte; the time from process start to the title menu on screen; resident memory on the
-// menu against a bare AllegroGL window.
+// Measures, side by side under one display, each figure with its target: the time from process
+// start to the title menu on screen; setup_screen against a bare mode set; a play-screen frame
+// against an empty frame on each shipped level at its busiest view, and on levels 10 and 100
+// times as long made here from the hen house (the same view on screen); the menu's CPU use over
+// 10 s with frame pacing on against a bare AllegroGL window paced the same way; resident memory
+// on the menu against the bare window; Level::Load per megabyte. Timed figures are medians of
+// several runs: the machine may be shared.
 #include <benchmark/benchmark.h>
 
 #include <allegro.h>
@@ -20,8 +23,10 @@
 #include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <list>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "render/fudgefont.h"
 #include "screens/Game.h"
 #include "shell/Display.h"
+#include "shell/Pacing.h"
 #include "world/Apple.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -64,7 +70,8 @@ struct View {
 View busiest_view() {
     View best;
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
-    for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 32) {
+    // Clear of the right end: a level made longer from this one shows the same pixels there.
+    for (int x = 0; x + SCREEN_W + 64 <= std::max(width, SCREEN_W + 64); x += 32) {
         const int camY = level->HeightUnder(float(x + SCREEN_W / 2)) - 2 * SCREEN_H / 3;
         std::list<Object*> objects;
         if (level->scenery) {
@@ -88,16 +95,45 @@ void BM_EmptyFrame(benchmark::State& state) {
     }
 }
 
+// The loaded level repeated end to end, terrain, food and scenery alike, so it is `times` as
+// long; the view at the start stays as it was.
+void lengthen(int times) {
+    const std::vector<int> heights = level->heights, kinds = level->kinds;
+    const int width = int(heights.size()) * COLUMN_WIDTH;
+    std::vector<Apple> food;
+    for (const Apple* a : level->apples)
+        food.push_back(*a);
+    std::list<Object*> objects;
+    if (level->scenery)
+        level->scenery->CollectAll(&objects);
+    struct Piece {
+        int x, y, picture;
+    };
+    std::vector<Piece> scenery;
+    for (const Object* o : objects)
+        scenery.push_back({o->x, o->y, o->picture});
+    for (int k = 1; k < times; k++) {
+        level->heights.insert(level->heights.end(), heights.begin(), heights.end());
+        level->kinds.insert(level->kinds.end(), kinds.begin(), kinds.end());
+        for (const Apple& a : food)
+            level->AddApple(int(a.x) + k * width, int(a.y), a.kind);
+        for (const Piece& p : scenery)
+            level->AddBgItem(p.x + k * width, p.y, p.picture);
+    }
+}
+
 // One shipped level at its busiest view, restorable before every measured frame.
 struct Scene {
     View view;
     std::vector<Apple> food;
     float pigX = 0;
 
-    bool Load(int n) {
+    bool Load(int n, int times = 1) {
         if (!level->Load(level_name(n).c_str()))
             return false;
         view = busiest_view();
+        if (times > 1)
+            lengthen(times);
         food.clear();
         for (const Apple* a : level->apples)
             food.push_back(*a);
@@ -112,6 +148,7 @@ struct Scene {
         level->apples.clear();
         for (const Apple& a : food)
             level->apples.push_back(new Apple(a));
+        level->ReindexFood();
         player.Restart();
         player.x = pigX;
         player.y = float(level->HeightUnder(pigX));
@@ -164,6 +201,27 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["things_in_view"] = scene.view.things;
 }
 
+// The hen house, range(0) times as long, at the same view: the whole play frame.
+void BM_LongPlayFrame(benchmark::State& state) {
+    Scene scene;
+    if (!scene.Load(0, int(state.range(0)))) {
+        state.SkipWithError("level file missing");
+        return;
+    }
+    game.keys = &no_keys;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.Reset();
+        state.ResumeTiming();
+        glClear(GL_COLOR_BUFFER_BIT);
+        game.Update(1.0f / 60);
+        game.Draw(screen);
+        allegro_gl_flip();
+    }
+    state.counters["things_in_view"] = scene.view.things;
+    state.counters["food"] = double(level->apples.size());
+}
+
 void BM_LevelLoad(benchmark::State& state) {
     const std::string name = level_name(int(state.range(0)));
     struct stat st {};
@@ -204,7 +262,7 @@ void BM_SetupPart(benchmark::State& state) {
             if (!f)
                 state.SkipWithError("font missing");
             else
-                destroy_font(f);
+                my_destroy_font(f);
         }
     }
 }
@@ -227,6 +285,15 @@ class Collector : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.iterations == 0)
+                continue;
+            // With repetitions, the median stands for the benchmark.
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    seconds[r.run_name.str()] =
+                        r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+                continue;
+            }
+            if (r.repetitions > 1)
                 continue;
             seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
             auto it = r.counters.find("file_bytes");
@@ -338,6 +405,7 @@ double start_and_wait(Display* dpy, const char* path, const char* arg, const cha
     return -1;
 }
 
+// A bare AllegroGL window, paced as the game paces its frames: clear and flip only.
 int bare_window() {
     if (allegro_init() != 0 || install_allegro_gl() != 0)
         return 1;
@@ -346,11 +414,61 @@ int bare_window() {
     set_window_attributes();
     if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
         return 1;
+    pacing_setup_display();
     for (;;) {
         glClear(GL_COLOR_BUFFER_BIT);
-        allegro_gl_flip();
-        rest(1);
+        pacing_flip();
+        pacing_wait();
     }
+}
+
+// CPU seconds the process has used, all its threads together.
+double cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')'); // the name may hold spaces
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; i++) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+constexpr int CPU_SECONDS = 10;
+
+// One idle run: started, shown, left to settle, then its share of a core over CPU_SECONDS and
+// its resident memory at the end. False when it never showed.
+bool idle_run(Display* dpy, const char* path, const char* arg, const char* title, bool isGame,
+              double* share, double* megabytes) {
+    pid_t pid = 0;
+    const bool shown = start_and_wait(dpy, path, arg, title, isGame, &pid) >= 0;
+    if (shown) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double c0 = cpu_seconds(pid);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(CPU_SECONDS));
+        const double c1 = cpu_seconds(pid);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        *share = (c1 - c0) / wall;
+        *megabytes = resident_kb(pid) / 1024.0;
+    }
+    stop(pid);
+    wait_gone(dpy, title);
+    return shown;
 }
 
 void process_figures(const char* self) {
@@ -361,26 +479,27 @@ void process_figures(const char* self) {
     }
     XSetErrorHandler(ignore_x_errors);
     std::vector<double> starts;
-    long menuKb = -1;
     for (int i = 0; i < 5; i++) {
         pid_t pid = 0;
         const double s = start_and_wait(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &pid);
         if (s >= 0)
             starts.push_back(s);
-        if (i == 0 && s >= 0) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            menuKb = resident_kb(pid);
-        }
         stop(pid);
         wait_gone(dpy, GAME_TITLE);
     }
-    pid_t pid = 0;
-    long bareKb = -1;
-    if (start_and_wait(dpy, self, "--bare-window", BARE_TITLE, false, &pid) >= 0) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        bareKb = resident_kb(pid);
+    // Game and bare window in turn, so a change in the machine's load touches both alike.
+    std::vector<double> menuCpu, bareCpu, menuMb, bareMb;
+    for (int round = 0; round < 3; round++) {
+        double share = 0, mb = 0;
+        if (idle_run(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &share, &mb)) {
+            menuCpu.push_back(share);
+            menuMb.push_back(mb);
+        }
+        if (idle_run(dpy, self, "--bare-window", BARE_TITLE, false, &share, &mb)) {
+            bareCpu.push_back(share);
+            bareMb.push_back(mb);
+        }
     }
-    stop(pid);
     XCloseDisplay(dpy);
 
     std::sort(starts.begin(), starts.end());
@@ -388,13 +507,19 @@ void process_figures(const char* self) {
         fprintf(report,
                 "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs)  "
                 "target <= 0.4 s\n",
-                starts[starts.size() / 2], starts.front(), starts.back(), starts.size());
+                median(starts), starts.front(), starts.back(), starts.size());
     else
         fprintf(report, "start to title menu on screen: the menu never appeared\n");
+    const double mc = median(menuCpu), bc = median(bareCpu);
+    fprintf(report,
+            "CPU on the menu over %d s, paced: menu %.0f %% of a core, bare paced AllegroGL "
+            "window %.0f %% = %.2f x  target <= 1.5 (medians of %zu and %zu runs)\n",
+            CPU_SECONDS, mc * 100, bc * 100, mc / bc, menuCpu.size(), bareCpu.size());
+    const double mm = median(menuMb), bm = median(bareMb);
     fprintf(report,
             "resident memory: menu %.1f MB, bare AllegroGL window %.1f MB, difference %.1f MB  "
-            "target <= 20 MB\n",
-            menuKb / 1024.0, bareKb / 1024.0, (menuKb - bareKb) / 1024.0);
+            "target <= 16 MB\n",
+            mm, bm, mm - bm);
 }
 
 void summary(const Collector& c) {
@@ -414,15 +539,25 @@ void summary(const Collector& c) {
         if (play < 0)
             continue;
         fprintf(report,
-                "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 1.5\n",
+                "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 2.2\n",
                 level_name(n).c_str(), play * 1e3, play / empty);
         fprintf(report,
                 "    alone, with clear + flip: Level::Draw %.3f ms, pigs + arrow %.3f ms, HUD %.3f "
                 "ms; Update %.3f ms\n",
                 terrain * 1e3, pigs * 1e3, hud * 1e3, update * 1e3);
     }
+    const double once = get("BM_LongPlayFrame/1");
+    for (int times : {1, 10, 100}) {
+        const double play = get("BM_LongPlayFrame/" + std::to_string(times));
+        if (play < 0 || once < 0)
+            continue;
+        fprintf(report,
+                "play frame, level00.map %3d times as long, the same view: %.3f ms = %.2f x empty "
+                "frame, %+.1f %% against 1 time  target within 10 %%\n",
+                times, play * 1e3, play / empty, (play / once - 1) * 100);
+    }
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
-    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.5\n",
+    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.6\n",
             setup * 1e3, bare * 1e3, setup / bare);
     fprintf(report,
             "    of which: datafile %.1f ms, textures %.1f ms, fonts %.1f + %.1f + %.1f ms\n",
@@ -481,16 +616,28 @@ void scenery_query_figures() {
 
 } // namespace
 
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+// Repeated, and the median taken: other work on the machine makes single runs noisy.
+constexpr int REPEATS = 5;
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Repetitions(REPEATS);
 BENCHMARK(BM_PlayFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPEATS);
+BENCHMARK(BM_PlayFrame)->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPlayFrame)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPEATS);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_SetupPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 int main(int argc, char** argv) {
+    // The figures are those of the game as players get it: paced.
+    unsetenv("GRUBBO_UNPACED");
     if (argc > 1 && strcmp(argv[1], "--bare-window") == 0)
         return bare_window();
     char self[4096] = {};

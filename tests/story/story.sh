@@ -4,9 +4,10 @@
 # final level, the ending raising the high score on disk, and Exit.
 # Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and GRUBBO_E2E_LIB (set by CMake). With
 # STORY_SHOTS set to a directory, the screenshots are kept there as PNG files.
-# Every wait is for the game's state; the story levels are so short that the areas after the
-# first end at the pig's first step, and the waits for them allow E2E_TIMEOUT seconds without
-# progress in the game's output, so a loaded machine only makes the run slower.
+# Every wait is for the game's state. The story levels (see story_levels.cpp) end in the first
+# frame with the right arrow held and cannot end before, so long frames cannot change the
+# story; the waits allow E2E_TIMEOUT seconds without progress in the game's output, so a
+# loaded machine only makes the run slower.
 set -u
 if [ ! -f "$GRUBBO_RUN_DIR/media/grubbo.dat" ]; then
     echo "story test skipped: this build has no content (GRUBBO_CONTENT=OFF)"
@@ -116,13 +117,11 @@ e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 shot reply
 [ "$(differ area_choice reply)" -gt 500 ] || e2e_fail "no reply line after the area choice"
 
-# Lines 9 to 13, then play; a step to the right, Escape to the menu and Resume play.
+# Lines 9 to 13, then play; Escape to the menu and Resume play.
 e2e_step "play, Escape and Resume"
 e2e_key space space space space space
 shot play
 expect_at_least "HUD" "$(count play dark 20 20 160 70)" 40
-e2e_keydown Right # returns once a frame has seen the key held
-e2e_keyup Right
 e2e_key Escape
 shot menu_from_play
 expect_at_least "menu after Escape in play" "$(count menu_from_play dark 300 150 500 310)" 400

@@ -1,8 +1,12 @@
-// Writes four short flat levels (level00.map to level03.map) into a directory, so a whole story
-// can be played through in well under a minute. The horse pastures (level 1), where the story
-// test stops to look at play, are long enough not to end on their own and hold a row of food;
-// the other three end at the pig's first step to the right, however long or short the frames
-// of a loaded machine are.
+// Writes four levels (level00.map to level03.map) into a directory, made so that the story test
+// plays the same on an idle machine and on a loaded one, whose long frames change how far the
+// pig gets: the pig runs and jumps only with the frames' time, but here it needs neither.
+// Each level is 7 columns (28 px) wide with its ground far below. The pig starts at the left
+// bound (12 px) in the air, and the level ends once the pig is more than 16 px short of the
+// right end, that is at x > 12: it falls straight down while no key is held (no ground to land
+// on and push it for the whole test), and the first frame with the right arrow held ends the
+// level, however short or long that frame is. The chaser falls from above the pig and never
+// catches it up. Three food items wait where the pig starts and are eaten in its first frame.
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -11,12 +15,11 @@
 
 #include "world/Level.h"
 
-constexpr int PLAY_LEVEL = 1;
-constexpr int PLAY_LEVEL_PX = 520; // short enough to finish before the chaser drops in
-// The pig starts at the left bound (12 px) and the level ends once it is more than 16 px short
-// of the right end: with 7 columns (28 px) any move to the right ends it.
-constexpr int STEP_LEVEL_PX = 7 * COLUMN_WIDTH;
-constexpr int GROUND_Y = 500; // px, y grows downwards
+constexpr int LEVEL_COLUMNS = 7;
+// Reached after about a minute of falling: never while the test plays.
+constexpr int GROUND_Y = 2000000; // px, y grows downwards
+constexpr int START_X = 12;       // px, the pig's left bound
+constexpr int FOOD_ABOVE = 32;    // px: food this far above the pig is at its mouth
 constexpr int FOOD_KINDS = 4;
 
 int main(int argc, char** argv) {
@@ -30,12 +33,10 @@ int main(int argc, char** argv) {
     }
     for (int n = 0; n < 4; n++) {
         Level lv;
-        const int width = n == PLAY_LEVEL ? PLAY_LEVEL_PX : STEP_LEVEL_PX;
-        for (int x = 0; x < width; x += COLUMN_WIDTH)
-            lv.Plot(x, GROUND_Y, GROUND_GRASS);
-        if (n == PLAY_LEVEL)
-            for (int i = 0; i < 3; i++)
-                lv.AddApple(120 + 100 * i, GROUND_Y - 24, (n + i) % FOOD_KINDS);
+        for (int c = 0; c < LEVEL_COLUMNS; c++)
+            lv.Plot(c * COLUMN_WIDTH, GROUND_Y, GROUND_GRASS);
+        for (int i = 0; i < 3; i++)
+            lv.AddApple(START_X + i, -FOOD_ABOVE, (n + i) % FOOD_KINDS);
         char name[16];
         snprintf(name, sizeof name, "level%02d.map", n);
         const std::string path = std::string(argv[1]) + "/" + name;

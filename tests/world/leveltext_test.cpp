@@ -343,11 +343,12 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         EXPECT_GE(objects.size(), 30u) << path;
         // Ground pictures stand on the grass by their size; the sky is behind them.
         const Manifest& m = shipped_manifest();
-        int sky = 0;
+        int sky = 0, suns = 0;
         for (const Object* o : objects) {
             const PictureShape& s = m.Shape(o->picture);
             if (sky_picture(m, o->picture)) {
                 sky++;
+                suns += sky_layer(m, o->picture) == SKY_SUN;
                 continue;
             }
             const int x = scenery_centre(s, o->x);
@@ -355,6 +356,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
                 << path << " x " << x << " " << m.byIndex.at(o->picture);
         }
         EXPECT_GE(sky, 40) << path;
+        EXPECT_EQ(suns, 1) << path << ": the sun of the opening view";
         for (const SceneryOverlap& o : scenery_overlaps(lv, m))
             EXPECT_GE(sky_layer(m, o.over->picture), sky_layer(m, o.under->picture))
                 << path << ": " << m.byIndex.at(o.over->picture) << " is drawn over "

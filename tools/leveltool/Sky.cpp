@@ -27,7 +27,7 @@ constexpr Tint tints[] = {
     {"MORNING", 30, 560, 190, {420, 720}, {1500, 2600}},
     {"NOON", 8, 640, 320, {360, 620}, {2400, 3600}},
     {"LATE", 30, 600, 240, {460, 760}, {2000, 3200}},
-    {"DUSK", 45, 650, -24, {400, 680}, {1700, 2900}},
+    {"DUSK", 45, 420, -10, {400, 680}, {1700, 2900}},
 };
 const char* const kinds[] = {"SUN", "CLOUD", "CLOUDLET", "STREAK", "HILLS", "KNOLL", "FARAWAY"};
 
@@ -236,7 +236,8 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     std::set<Object*> placed;
     // The sky keeps its pieces of one layer apart.
     std::vector<std::pair<Box, int>> boxes;
-    std::list<Object*> others = all_objects(lv);
+    const std::list<Object*> ground = all_objects(lv);
+    std::list<Object*> others = ground;
     // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
     // another piece of its layer, the index refuses it, or the game would draw it over a
     // picture of a nearer layer that it overlaps (or under one of a farther layer).
@@ -252,6 +253,14 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
                 delete obj;
                 return false;
             }
+        // Tiny far buildings beside a near one would look like toys: the farm far away keeps
+        // clear of the ground pictures.
+        if (kind == "FARAWAY")
+            for (const Object* g : ground)
+                if (b.Meets(box_of(*g, manifest.Shape(g->picture)), 48)) {
+                    delete obj;
+                    return false;
+                }
         if (!lv.scenery->TryInsert(obj, true)) {
             delete obj;
             return false;
@@ -285,11 +294,13 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     // The sun in the opening view: at dusk it sinks behind the land.
     {
         const int half = manifest.Shape(picture["SUN"]).w / 2;
-        const int x = tint->sunX;
-        place_near("SUN", x,
-                   tint->sunLift >= 0 ? terrain.Highest(x - 400, x + 400) - tint->sunLift
-                                      : terrain.Lowest(x - half, x + half) - tint->sunLift,
-                   40, 6);
+        for (int k = 0; k <= 16; k++) {
+            const int x = tint->sunX + (k % 2 ? 1 : -1) * ((k + 1) / 2) * 48;
+            if (place("SUN", x,
+                      tint->sunLift >= 0 ? terrain.Highest(x - 400, x + 400) - tint->sunLift
+                                         : terrain.Lowest(x - half, x + half) - tint->sunLift))
+                break;
+        }
     }
     // The horizon: far hills and knolls, now and then the farm far away; each stands on the
     // lowest ground under it, so the terrain always hides its foot. Where it would be drawn
@@ -307,7 +318,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         bool done = false;
         for (const std::string& k : {kind, std::string("KNOLL")})
             for (int depth : {6, 24, 42})
-                for (int step = 0; step <= 8 && !done; step++) {
+                for (int step = 0; step <= 8 && !done && (depth == 6 || k != "FARAWAY"); step++) {
                     const int half = manifest.Shape(picture[k]).w / 2;
                     const int centre = x + half + step * 40;
                     done = place(k, centre, terrain.Lowest(centre - half, centre + half) + depth);

@@ -2,7 +2,9 @@
 
 #include <alleggl.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "characters/Player.h"
@@ -10,6 +12,7 @@
 #include "screens/Cutscene.h"
 #include "screens/Menu.h"
 #include "shell/Display.h"
+#include "world/BinaryIO.h"
 #include "world/Level.h"
 
 Game::Game() {
@@ -55,21 +58,29 @@ void Game::NextLevel() {
     Restart();
 }
 
+// A level file can put the ground anywhere in the int range, and the pig stands on it: the
+// sums are made in 64 bits and the camera stops at the ends of the int range instead of
+// wrapping round.
+static int saturate(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
 void camera_follow(int& camX, int& camY, float x, float y, int screenW, int screenH,
                    int levelWidth) {
-    const int mx = screenW / 4;
-    const int my = screenH / 3;
-    if (camX > x - mx) {
-        camX = std::max(int(x) - mx, 0);
-    } else if (camX < x - 3 * mx) {
+    const int64_t mx = screenW / 4;
+    const int64_t my = screenH / 3;
+    const int64_t px = float_to_int32(x), py = float_to_int32(y);
+    if (camX > x - float(mx)) {
+        camX = saturate(std::max<int64_t>(px - mx, 0));
+    } else if (camX < x - float(3 * mx)) {
         // A level narrower than the screen keeps the camera at its left edge: there is no
         // terrain left of column 0 to show.
-        camX = std::min(int(x) - 3 * mx, std::max(levelWidth - screenW, 0));
+        camX = saturate(std::min<int64_t>(px - 3 * mx, std::max<int64_t>(levelWidth - screenW, 0)));
     }
-    if (camY > y - my) {
-        camY = int(y) - my;
-    } else if (int(y) - 2 * my > camY) {
-        camY = int(y) - 2 * my;
+    if (camY > y - float(my)) {
+        camY = saturate(py - my);
+    } else if (py - 2 * my > camY) {
+        camY = saturate(py - 2 * my);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "screens_fixture.h"
 
+#include <climits>
+#include <cmath>
+
 #include "characters/Player.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
@@ -26,6 +29,12 @@ TEST_F(GameTest, CameraKeepsThePigInsideTheMiddleBox) {
         {"above the box", 0, 500, 300, 600.5f, 4000, 0, 400},
         {"below the box", 0, 0, 300, 700.5f, 4000, 0, 300},
         {"no lower limit upwards", 0, 0, 300, -100, 4000, 0, -300},
+        // Ground at the ends of the int range, as a level file may put it.
+        {"pig at the lowest height", 0, 0, 300, -2147483648.0f, 4000, 0, INT_MIN},
+        {"pig at the highest height", 0, 0, 300, 2147483648.0f, 4000, 0, INT_MAX - 400},
+        {"pig far to the left", 500, 0, -3e9f, 300, 4000, 0, 0},
+        {"pig far to the right", 0, 0, 3e9f, 300, 2147483644, 2147483644 - 800, 0},
+        {"pig nowhere", 0, 0, NAN, NAN, 4000, 0, 0},
     };
     for (const Case& c : cases) {
         int camX = c.camX, camY = c.camY;

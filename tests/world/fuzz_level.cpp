@@ -1,5 +1,7 @@
 // libFuzzer target for level files: Load must either refuse the bytes and leave the level as it
-// was, or load a level that saves and loads back unchanged. Never a crash, leak or hang.
+// was, or load a level that saves and loads back unchanged, and that a few frames of play (the
+// pig running and jumping, the chaser, the food, the camera) survive. Never a crash, leak or
+// hang.
 #include <algorithm>
 #include <allegro.h>
 #include <cerrno>
@@ -12,6 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "characters/Player.h"
+#include "screens/Game.h"
+#include "shell/main.h"
 #include "world/Apple.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -28,6 +33,38 @@ void remove_work_files() {
     remove(input_path.c_str());
     remove(resave_path.c_str());
     rmdir(work_dir.c_str());
+}
+
+// A short run over the loaded level with held keys: right, with jumps, then back left. The
+// steps are long so that the chaser leaves its hold and reaches the pig within the run.
+void play_a_little(Level& lv) {
+    // No display here, but play reads the screen size (the camera's box, the food's range):
+    // a stand-in driver of the game's window size answers SCREEN_W and SCREEN_H meanwhile.
+    static GFX_DRIVER window = {};
+    window.w = 800;
+    window.h = 600;
+    gfx_driver = &window;
+    level = &lv;
+    game.playTime = 0;
+    game.camX = game.camY = 0;
+    player.Restart();
+    farmer.Restart();
+    std::vector<int> noKeys;
+    game.keys = &noKeys;
+    constexpr int frames = 48;
+    constexpr float dt = 0.125f; // s
+    for (int frame = 0; frame < frames; frame++) {
+        key[KEY_RIGHT] = frame < 32;
+        key[KEY_LEFT] = frame >= 32;
+        key[KEY_SPACE] = (frame / 4) % 2;
+        if (game.Update(dt))
+            break; // the level was finished or the pig caught: another screen took over
+    }
+    key[KEY_RIGHT] = key[KEY_LEFT] = key[KEY_SPACE] = 0;
+    game.keys = nullptr;
+    toProcess.clear();
+    level = nullptr;
+    gfx_driver = nullptr; // Allegro's shutdown would call into it
 }
 
 void check(bool ok, const char* what) {
@@ -82,5 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Level back;
     check(back.Load(resave_path.c_str()), "a saved level could not be loaded");
     check(snapshot(back) == snapshot(*current), "a saved level loads back different");
+    play_a_little(back);
+    // Once more with the ground moved to the top of the int range, where a height plus an
+    // offset overflows: a level file may put it there, and mutations seldom reach it.
+    for (int& h : back.heights)
+        h = INT32_MIN + int(uint32_t(h) % 512);
+    play_a_little(back);
     return 0;
 }

@@ -277,6 +277,6 @@ bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "wb"), fclose);
     if (!f)
         return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
     return fclose(f.release()) == 0 && ok;
 }

@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 set(GRUBBO_INSTALL_GAMESDIR games CACHE STRING "Where the game binary goes, under the prefix")
 set(GRUBBO_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/grubbo
     CACHE STRING "Where the game's data goes, under the prefix")
+# The metainfo names the game's web page and its screenshot there (screenshots/play.png): the
+# picture is assets/desktop/screenshots/play.png, which the installed_e2e test takes anew as
+# build/screenshots/play.png.
 set(GRUBBO_HOMEPAGE "https://grubbo.example/" CACHE STRING
     "The game's web page, named in the metainfo (with its screenshot under screenshots/)")
 option(GRUBBO_FONT_LINKS

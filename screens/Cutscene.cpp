@@ -55,7 +55,12 @@ bool Cutscene::Update(float) {
                 // Only one choice per frame: a second Enter must not skip the reply line.
                 const int area = std::clamp(selection, 0, AREA_COUNT - 1);
                 game.currentLevel = area;
-                game.Restart();
+                if (!game.Restart()) {
+                    // Nothing to play: back to the menu, whose "Resume Game" asks again.
+                    resumeItem = 1;
+                    switch_to(&menu);
+                    return true;
+                }
                 bit[0][AREA_REPLY_LINE].text = area_replies[area];
                 line += 1;
                 resumeItem = 0;
@@ -76,9 +81,13 @@ bool Cutscene::Update(float) {
                 switch_to(&menu);
                 return true;
             } else if (code == KEY_ENTER && selection == 0) {
-                resumeItem = 0;
                 player.score = player.levelStartScore;
-                game.Restart();
+                if (!game.Restart()) {
+                    resumeItem = 1; // "Resume Game" asks again
+                    switch_to(&menu);
+                    return true;
+                }
+                resumeItem = 0;
                 line = 0;
                 scene = savedScene;
                 switch_to(&game);

@@ -20,21 +20,22 @@ Game::Game() {
         c = false;
 }
 
-void Game::Restart() {
+bool Game::Restart() {
     puts("Loading level...");
     char name[16];
     snprintf(name, sizeof name, "level%02d.map", currentLevel);
-    if (level)
-        level->Load(name);
+    if (!level || !level->Load(name))
+        return false;
     camX = 0;
     camY = 0;
     player.Restart();
     farmer.Restart();
     playTime = 0;
+    return true;
 }
 
 void Game::NewGame() {
-    Restart();
+    Restart(); // the area choice that follows loads the level played, or turns back to the menu
     for (bool& c : completed)
         c = false;
     playTime = 0;
@@ -44,18 +45,27 @@ void Game::NewGame() {
 }
 
 void Game::NextLevel() {
+    const int finished = currentLevel;
+    bool wasDone[AREA_COUNT];
+    std::copy(completed, completed + AREA_COUNT, wasDone);
     if (currentLevel >= 0 && currentLevel < AREA_COUNT)
         completed[currentLevel] = true;
     const bool* open = std::find(completed, completed + AREA_COUNT, false);
-    if (open != completed + AREA_COUNT) {
-        currentLevel = int(open - completed);
-        switch_to(&game);
-    } else {
-        // The cutscene plays the script it has reached: the confrontation, or the ending.
-        currentLevel = FINAL_LEVEL;
-        switch_to(&cutscene);
+    // The cutscene plays the script it has reached: the confrontation, or the ending.
+    GameComponent* next = &cutscene;
+    if (open != completed + AREA_COUNT)
+        next = &game;
+    currentLevel = next == &game ? int(open - completed) : FINAL_LEVEL;
+    if (!Restart()) {
+        // Nothing is played from a refused file: the game stays where the level ended, and
+        // "Resume Game" comes back to the level-complete screen, which tries again.
+        currentLevel = finished;
+        std::copy(wasDone, wasDone + AREA_COUNT, completed);
+        resumeItem = 2;
+        switch_to(&menu);
+        return;
     }
-    Restart();
+    switch_to(next);
 }
 
 // A level file can put the ground anywhere in the int range, and the pig stands on it: the

@@ -16,9 +16,13 @@ class Game : public GameComponent {
 
     Game();
 
-    void Restart(); // reloads currentLevel, resets both pigs and the clock
+    // Reloads currentLevel, resets both pigs and the clock. A refused level file (reported by
+    // the loader) changes nothing and gives false.
+    bool Restart();
     void NewGame(); // a fresh game: no area done, score 0; currentLevel is left for the area choice
-    void NextLevel(); // lowest open area, else the final level behind the cutscene
+    // Lowest open area, else the final level behind the cutscene. When that level's file is
+    // refused, nothing is marked done and the menu is shown.
+    void NextLevel();
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;
     void DrawFarmerLocator();

@@ -7,7 +7,7 @@
 #include "screens/Game.h"
 #include "screens/Menu.h"
 
-using CutsceneTest = ScreensTest;
+using CutsceneTest = LevelsTest;
 
 TEST_F(CutsceneTest, ScriptsEndWhereTheStoryExpects) {
     struct Case {

@@ -8,7 +8,7 @@
 #include "screens/Game.h"
 #include "screens/Menu.h"
 
-using GameTest = ScreensTest;
+using GameTest = LevelsTest;
 
 TEST_F(GameTest, CameraKeepsThePigInsideTheMiddleBox) {
     // 800 x 600 screen: the box is 200 to 600 across and 200 to 400 down.

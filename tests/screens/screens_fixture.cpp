@@ -43,6 +43,27 @@ void ScreensTest::SetUp() {
     savedReply = bit[0][AREA_REPLY_LINE];
 }
 
+void LevelsTest::SetUp() {
+    ScreensTest::SetUp();
+    WriteLevels();
+}
+
+void ScreensTest::WriteLevels() {
+    for (int n = 0; n <= FINAL_LEVEL; n++) {
+        Level lv;
+        lv.Reset();
+        for (int column = 0; column < LevelColumns(n); column++)
+            lv.Plot(column * COLUMN_WIDTH, 400, GROUND_GRASS);
+        ASSERT_TRUE(lv.Save(Scratch(LevelFile(n).c_str()).c_str()));
+    }
+}
+
+std::string ScreensTest::LevelFile(int n) {
+    char name[16];
+    snprintf(name, sizeof name, "level%02d.map", n);
+    return name;
+}
+
 void ScreensTest::TearDown() {
     bit[0][AREA_REPLY_LINE] = savedReply;
     menu_setup_screen = setup_screen;

@@ -25,9 +25,20 @@ class ScreensTest : public testing::Test {
     bool Press(GameComponent& screen, std::vector<int> codes, float dt = 1.0f / 60);
     GameComponent* Active() const;
     std::string Scratch(const char* name) const { return dir + "/" + name; }
+    // Flat levels level00.map to level03.map in the scratch directory, told apart by their
+    // column counts.
+    void WriteLevels();
+    static std::string LevelFile(int n);
+    static int LevelColumns(int n) { return 300 + 10 * n; }
 
     std::string dir;
     std::string oldDir;
     std::vector<int> frameKeys;
     ScriptLine savedReply{};
+};
+
+// The same, with the four level files in the scratch directory: for the screens that load them.
+class LevelsTest : public ScreensTest {
+  protected:
+    void SetUp() override;
 };

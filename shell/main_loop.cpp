@@ -14,6 +14,7 @@
 #include "shell/Joystick.h"
 #include "shell/Pacing.h"
 #include "shell/Paths.h"
+#include "shell/Signals.h"
 #include "shell/Sound.h"
 #include "shell/Timer.h"
 #include "render/fudgefont.h"
@@ -167,6 +168,7 @@ int grubbo_main(int want_fullscreen) {
                allegro_error[0] ? ": " : " (no X display?)", allegro_error);
         return -1;
     }
+    signals_install();
     if (install_allegro_gl() != 0)
         fatal_error("FATAL ERROR: Could not start AllegroGL (%s).", allegro_error);
     install_fudgefont();

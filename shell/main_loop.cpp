@@ -184,9 +184,7 @@ int grubbo_main(int want_fullscreen) {
 
     install_keyboard();
     joystick.Install();
-    sound_configure_patches();
-    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
-    sound_report_drivers();
+    sound_install();
     set_volume(255, 191);
     load_songs();
 

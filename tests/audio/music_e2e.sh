@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real game, started as a player would, with ALSA writing its sound to a file: it must name
-# the software synthesiser as its MIDI driver and the first song must be heard.
+# the software synthesiser as its MIDI driver and the first song must be heard; with a patch set
+# that cannot play, it says so and keeps the sound effects.
 . "${GRUBBO_E2E_LIB:?}"
 
 capture="$E2E_TMP/capture.raw"
@@ -34,3 +35,47 @@ print("loudest captured sample: %d of 32767" % loudest)
 sys.exit(0 if loudest > 1000 else 1)
 PY
 echo "PASS: DIGMID plays the first song"
+
+# Patch sets that cannot play: one line says the music is off, and the sound effects still
+# work: with no music, whatever is heard in play (the jump, a pick-up) is a sound effect.
+loudest() {
+    python3 - "$1" <<'PY'
+import array, sys
+data = open(sys.argv[1], "rb").read()
+a = array.array("H", data[:len(data) // 2 * 2])  # unsigned 16-bit, 0x8000 is silence
+print(max(max(a) - 0x8000, 0x8000 - min(a)) if a else 0)
+PY
+}
+while IFS='|' read -r what make expect; do
+    run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
+    rm -rf "$run/patches"
+    mkdir -p "$run/patches"
+    (cd "$run/patches" && eval "$make")
+    rm -f "$capture"
+    e2e_start_game "$GRUBBO_BINARY" "$run"
+    e2e_wait_log '^MIDI driver:' 10 || e2e_fail "$what: the game printed no MIDI driver"
+    grep -Eq "^music is off: .*$expect" "$E2E_LOG" || e2e_fail "$what: no line 'music is off: ...$expect'"
+    [ "$(grep -c '^music is off' "$E2E_LOG")" = 1 ] || e2e_fail "$what: more than one 'music is off' line"
+    grep -Eq '^MIDI driver: none$' "$E2E_LOG" || e2e_fail "$what: a MIDI driver was started"
+    grep -Eq '^Digital sound driver: none$' "$E2E_LOG" && e2e_fail "$what: the sound effects are off too"
+    E2E_KEY_DELAY=0.1 e2e_key Return space space space space space space space space Return
+    e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "$what: the hen house was not loaded"
+    E2E_KEY_DELAY=0.1 e2e_key space space space space space
+    e2e_keydown space # held until something is heard: the capture runs at its own pace
+    for i in $(seq 1 100); do
+        [ "$(loudest "$capture")" -gt 1000 ] && break
+        sleep 0.1
+    done
+    e2e_keyup space
+    e2e_stop
+    heard=$(loudest "$capture")
+    [ "$heard" -gt 1000 ] || e2e_fail "$what: the jump was not heard ($heard)"
+    echo "PASS: $what: music off, the jump heard ($heard)"
+done <<'CASES'
+a directory in place of the index|mkdir default.cfg|default.cfg is a directory
+an index naming missing patches|printf '1 /nonexistent/piano.pat\n' >default.cfg|/nonexistent/piano.pat is missing
+an empty index|: >default.cfg|names no patches
+a garbage index|printf '\x01\x02garbage\xff\n' >default.cfg|line 1 is not
+an index naming a file that is no patch|printf '1 %s\n' "$PWD/../media/piggies.mid" >default.cfg|is not a patch file
+a damaged patch datafile|printf 'slh.ALL.\x00\x00\x00\x05prop' >patches.dat|patches.dat (is cut short|holds no patches)
+CASES

@@ -14,7 +14,6 @@
 #include "shell/Sound.h"
 
 std::string play_capture;
-bool play_patches_named = false;
 int play_install_result = -1;
 
 static bool write_file(const std::string& path, const std::string& text) {
@@ -52,11 +51,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     set_color_depth(32);
-    play_patches_named = sound_configure_patches();
-    play_install_result = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+    play_install_result = sound_install();
     if (play_install_result != 0)
         printf("install_sound: %s\n", allegro_error);
-    sound_report_drivers();
     int status = RUN_ALL_TESTS();
     remove_sound();
     for (const char* f : {"/capture.raw", "/asound.conf", "/allegro.cfg", "/.allegrorc"})

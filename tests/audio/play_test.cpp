@@ -59,7 +59,6 @@ int loudness_of_sample(SAMPLE* s) {
 }
 
 TEST(Sound, TheSoftwareSynthesiserIsPickedWhateverTheUserSettingsSay) {
-    EXPECT_TRUE(play_patches_named);
     ASSERT_EQ(play_install_result, 0) << allegro_error;
     ASSERT_NE(digi_driver, nullptr);
     EXPECT_NE(digi_driver->id, DIGI_NONE);

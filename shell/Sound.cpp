@@ -1,6 +1,7 @@
 #include "shell/Sound.h"
 
 #include <allegro.h>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -168,6 +169,15 @@ std::string check_datafile(const std::string& path) {
     return "";
 }
 
+// All at once at start: loaded on demand, each new song would stall play for a moment.
+std::string load_patches() {
+    const auto start = std::chrono::steady_clock::now();
+    const int failed = load_midi_patches();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    printf("MIDI patches loaded in %.2f s\n", took.count());
+    return failed ? "the patches could not be loaded" : "";
+}
+
 const char* driver_name(const char* name) {
     return name && *name ? name : "none";
 }
@@ -209,6 +219,8 @@ int sound_install() {
     else if (musicOff.empty() && (!midi_driver || midi_driver->id != MIDI_DIGMID))
         musicOff = std::string("the MIDI driver is ") +
                    driver_name(midi_driver ? midi_driver->ascii_name : nullptr);
+    else if (musicOff.empty())
+        musicOff = load_patches();
 
     const bool digi = result == 0 && digi_driver && digi_driver->id != DIGI_NONE;
     const bool synth = result == 0 && midi_driver && midi_driver->id != MIDI_NONE;

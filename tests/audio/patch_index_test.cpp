@@ -104,6 +104,9 @@ TEST(PatchIndex, AnIndexWithoutInstrumentsIsRefused) {
 
 // The index the build wrote for this machine: every line names a patch file that is there.
 TEST(PatchIndex, TheBuiltIndexNamesRealFiles) {
+    struct stat dat;
+    if (stat(GRUBBO_RUN_DIR "/patches/patches.dat", &dat) == 0)
+        GTEST_SKIP() << "this build took its patches from a SoundFont";
     std::ifstream in(GRUBBO_RUN_DIR "/patches/default.cfg");
     ASSERT_TRUE(in) << "the build writes patches/default.cfg into the run directory";
     std::set<int> programs;

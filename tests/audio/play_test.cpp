@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -160,10 +161,15 @@ std::string read_text(const std::string& path) {
 }
 
 // An instrument whose patch the synthesiser cannot load plays nothing, and the song around it
-// still sounds: so each instrument our songs ask for is played on its own.
-TEST(Sound, EveryInstrumentOfTheSongsIsHeard) {
+// still sounds: so each instrument and each drum our songs ask for is played on its own.
+TEST(Sound, EveryInstrumentAndDrumOfTheSongsIsHeard) {
     ASSERT_EQ(play_install_result, 0);
-    std::set<int> programs;
+    // Per instrument (drums by key, as 1000 + key): the lowest and highest key it plays and its
+    // softest note, where a SoundFont's layers are most likely to leave a gap.
+    struct Use {
+        int low = 127, high = 0, softest = 127;
+    };
+    std::map<int, Use> uses;
     for (const char* name :
          {"piggies", "backussr", "birthday", "taxman", "obladida", "monkey", "while_my"}) {
         ::Song song;
@@ -172,17 +178,42 @@ TEST(Sound, EveryInstrumentOfTheSongsIsHeard) {
             song_parse(read_text(std::string(GRUBBO_SOURCE_DIR "/assets/songs/") + name + ".song"),
                        song, error))
             << name << ": " << error;
-        for (const SongVoice& v : song.voices)
-            if (v.channel != 10)
-                programs.insert(v.program);
+        for (const SongNote& n : song.notes) {
+            const SongVoice& v = song.voices[size_t(n.voice)];
+            Use& u = uses[v.channel == 10 ? 1000 + n.key : v.program];
+            u.low = std::min(u.low, n.key);
+            u.high = std::max(u.high, n.key);
+            u.softest = std::min(u.softest, n.velocity);
+        }
+    }
+    // Single notes, written straight as a song: the notation takes only named drums.
+    struct Part {
+        std::string what;
+        int channel, program, key, velocity;
+    };
+    std::vector<Part> parts;
+    for (const auto& [id, u] : uses) {
+        if (id >= 1000) {
+            parts.push_back({"drum key " + std::to_string(id - 1000) + " at velocity " +
+                                 std::to_string(u.softest),
+                             10, 0, id - 1000, u.softest});
+            continue;
+        }
+        for (int key : {u.low, u.high})
+            parts.push_back({"General MIDI program " + std::to_string(id) + ", key " +
+                                 std::to_string(key) + " at velocity " + std::to_string(u.softest),
+                             1, id, key, u.softest});
     }
     std::string path = testing::TempDir() + "grubbo_instrument.mid";
-    for (int program : programs) {
+    for (const Part& part : parts) {
         ::Song one;
-        std::string error;
-        std::string text = "tempo 120\nvoice v channel 1 program " + std::to_string(program) +
-                           " octave 4\nsection A\n  chords C\n  v pattern c:1\nform A\n";
-        ASSERT_TRUE(song_parse(text, one, error)) << error;
+        SongVoice voice;
+        voice.channel = part.channel;
+        voice.program = part.program;
+        one.voices.push_back(voice);
+        one.tempos.push_back({0, 120});
+        one.notes.push_back({0, 0, 2 * SONG_TICKS_PER_BEAT, part.key, part.velocity});
+        one.end = 4 * SONG_TICKS_PER_BEAT;
         std::vector<uint8_t> smf = song_write_smf(one);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
@@ -193,7 +224,9 @@ TEST(Sound, EveryInstrumentOfTheSongsIsHeard) {
         rest(700);
         stop_midi();
         destroy_midi(m);
-        EXPECT_GT(loudest_since(from), AUDIBLE) << "General MIDI program " << program;
+        const int loudest = loudest_since(from);
+        EXPECT_GT(loudest, AUDIBLE) << part.what;
+        printf("%s: loudest %d of 32767\n", part.what.c_str(), loudest);
     }
     std::remove(path.c_str());
 }

@@ -21,8 +21,10 @@ mkdir -p "$HOME" "$elsewhere"
 
 DESTDIR=$stage cmake --install "${GRUBBO_BUILD_DIR:?}" --prefix /usr >"$E2E_TMP/install.log" 2>&1 ||
     { cat "$E2E_TMP/install.log" >&2; e2e_fail "cmake --install failed"; }
+patchset=$data/patches/patches.dat # from a SoundFont; else the freepats index
+[ -e "$patchset" ] || patchset=$data/patches/default.cfg
 for f in "$game" "$data/media/grubbo.dat" "$data/fonts/vinet.ttf" "$data/level03.map" \
-    "$data/patches/default.cfg" "$stage/usr/share/applications/grubbo.desktop" \
+    "$patchset" "$stage/usr/share/applications/grubbo.desktop" \
     "$stage/usr/share/man/man6/grubbo.6" "$stage/usr/share/icons/hicolor/256x256/apps/grubbo.png" \
     "$stage/usr/share/icons/hicolor/scalable/apps/grubbo.svg"; do
     [ -s "$f" ] || e2e_fail "cmake --install staged no ${f#"$stage"}"

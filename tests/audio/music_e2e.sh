@@ -58,9 +58,9 @@ while IFS='|' read -r what make expect; do
     [ "$(grep -c '^music is off' "$E2E_LOG")" = 1 ] || e2e_fail "$what: more than one 'music is off' line"
     grep -Eq '^MIDI driver: none$' "$E2E_LOG" || e2e_fail "$what: a MIDI driver was started"
     grep -Eq '^Digital sound driver: none$' "$E2E_LOG" && e2e_fail "$what: the sound effects are off too"
-    E2E_KEY_DELAY=0.1 e2e_key Return space space space space space space space space Return
+    e2e_key Return space space space space space space space space Return
     e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "$what: the hen house was not loaded"
-    E2E_KEY_DELAY=0.1 e2e_key space space space space space
+    e2e_key space space space space space
     e2e_keydown space # held until something is heard: the capture runs at its own pace
     for i in $(seq 1 100); do
         [ "$(loudest "$capture")" -gt 1000 ] && break

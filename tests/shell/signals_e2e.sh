@@ -6,10 +6,8 @@ set -euo pipefail
 
 runs=${SIGNAL_RUNS:-20}
 limit=30 # s: a failure bound only; the test waits for the game's exit, not for a time
-E2E_KEY_DELAY=0.1
 best=1840
 e2e_start_xvfb
-xset r off
 
 hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
 now() { date +%s.%N; }
@@ -19,7 +17,7 @@ start() {
     run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
     python3 -c 'import sys; open(sys.argv[1],"wb").write(int(sys.argv[2]).to_bytes(4,"little"))' \
         "$run/grubbo.hi" "$best"
-    E2E_SETTLE=0 e2e_start_game "$GRUBBO_BINARY" "$run"
+    e2e_start_game "$GRUBBO_BINARY" "$run"
 }
 
 # From the menu into play on the hen house, the pig running.

@@ -53,6 +53,7 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
              game.completed[0] = true;
              cutscene.scene = 1;
              cutscene.GameOver();
+             cutscene.justOpened = false; // its lines have been shown
              cutscene.line = RETRY_CHOICE_LINE;
              cutscene.selection = 0;
              switch_to(&cutscene);

@@ -29,7 +29,8 @@ void apply_screen_shape(int mode);
 void get_video_info();
 // Opens the display (window first unless want_fullscreen) and reloads datafile, textures and
 // fonts. Returns -1 for full screen, 0 for a window, and stores that in fullscreen; ends the
-// program when nothing opens or when the datafile or a font cannot be loaded.
+// program when nothing opens, when a font cannot be loaded, or when the datafile is damaged,
+// cannot be loaded or does not hold what the game reads (shell/DatafileCheck.h).
 int setup_screen(int want_fullscreen);
 // Releases the three fonts; called before the context they live in goes away.
 void release_fonts();

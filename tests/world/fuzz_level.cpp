@@ -47,6 +47,8 @@ void play_a_little(Level& lv) {
     level = &lv;
     game.playTime = 0;
     game.camX = game.camY = 0;
+    // A fresh game each time: a score summed over thousands of runs would overflow.
+    player.score = 0;
     player.Restart();
     farmer.Restart();
     std::vector<int> noKeys;

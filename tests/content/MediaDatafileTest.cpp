@@ -169,17 +169,17 @@ TEST(MediaDatafile, SceneryStandsAtTrueScaleAgainstThePig) {
         double minHeight, maxHeight; // times the pig's height
         double minWidth;             // times the pig's width
     } rules[] = {
-        {"HENHOUSE", 2, 3, 2},       {"BARN", 2.5, 3.2, 2.4},
-        {"STABLE", 2, 3, 2.6},       {"FARMHOUSE", 2.5, 3.2, 2.8},
-        {"WINDMILL", 2.5, 3.2, 1.4}, {"OAK_TREE", 2.5, 3.2, 2},
-        {"APPLE_TREE", 2, 3, 1.3},   {"APPLE_TREE_TALL", 2.5, 3, 1},
-        {"TRACTOR", 1.5, 2.2, 1.5},  {"WELL", 1.5, 2.2, 1.2},
-        {"HORSE", 1.8, 2.5, 1.4},    {"CART", 1.5, 2, 1.5},
-        {"SCARECROW", 1.5, 2.5, 1},  {"FENCE", 0.6, 1.2, 2},
-        {"ROCK", 0, 0.7, 0},         {"FLOWERS", 0, 0.8, 0},
-        {"CHICKS", 0, 0.6, 0},       {"NEST", 0, 0.6, 0},
-        {"BASKET", 0, 0.8, 0},       {"HEN", 0, 1, 0},
-        {"FEEDSACK", 0, 1, 0},       {"PUMPKINS", 0, 1, 0},
+        {"HENHOUSE", 2, 3, 2},      {"BARN", 2.5, 3, 2.4},
+        {"STABLE", 2, 3, 2.6},      {"FARMHOUSE", 2.5, 3, 2.8},
+        {"WINDMILL", 2.5, 3, 1.4},  {"OAK_TREE", 2.5, 3, 2},
+        {"APPLE_TREE", 2, 3, 1.3},  {"APPLE_TREE_TALL", 2.5, 3, 1},
+        {"TRACTOR", 1.5, 2.2, 1.5}, {"WELL", 1.5, 2.2, 1.2},
+        {"HORSE", 1.8, 2.5, 1.4},   {"CART", 1.5, 2, 1.5},
+        {"SCARECROW", 1.5, 2.5, 1}, {"FENCE", 0.6, 1.2, 2},
+        {"ROCK", 0, 0.7, 0},        {"FLOWERS", 0, 0.8, 0},
+        {"CHICKS", 0, 0.6, 0},      {"NEST", 0, 0.6, 0},
+        {"BASKET", 0, 0.8, 0},      {"HEN", 0, 1, 0},
+        {"FEEDSACK", 0, 1, 0},      {"PUMPKINS", 0, 1, 0},
     };
     for (const auto& r : rules) {
         SCOPED_TRACE(r.name);

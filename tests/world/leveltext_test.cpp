@@ -29,13 +29,15 @@ const Manifest& manifest() {
     return m;
 }
 
-// The names with the shipped pictures' sizes, as the build compiles the levels.
+// The names with the shipped pictures' sizes, as the build compiles the levels; without them
+// (a build without content) no sizes at all.
 const Manifest& shipped_manifest() {
     static Manifest m = [] {
         Manifest loaded = manifest();
         std::string err;
-        EXPECT_TRUE(loaded.LoadPictures(std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat", err))
-            << err;
+        if (!GRUBBO_HAVE_LEVELS ||
+            !loaded.LoadPictures(std::string(GRUBBO_RUN_DIR) + "/media/grubbo.dat", err))
+            loaded.shapes.clear();
         return loaded;
     }();
     return m;
@@ -343,6 +345,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         EXPECT_GE(objects.size(), 30u) << path;
         // Ground pictures stand on the grass by their size; the sky is behind them.
         const Manifest& m = shipped_manifest();
+        ASSERT_FALSE(m.shapes.empty()) << "cannot read the pictures of the shipped media";
         int sky = 0, suns = 0;
         for (const Object* o : objects) {
             const PictureShape& s = m.Shape(o->picture);

@@ -299,7 +299,9 @@ e2e_sync() {
     Could*) e2e_fail "$what: $report" ;;
     esac
     E2E_SHOT=$(_e2e_shot_path)
-    cp "$E2E_SHOT" "$E2E_TMP/sync.bmp" || e2e_fail "$what: cannot copy $E2E_SHOT"
+    # F12 is still held, so the game may rename a newer picture over this one mid-copy (which
+    # cp refuses); what is open stays the whole older picture.
+    cat "$E2E_SHOT" >"$E2E_TMP/sync.bmp" || e2e_fail "$what: cannot copy $E2E_SHOT"
     E2E_SHOT=$E2E_TMP/sync.bmp
     _e2e_xdotool keyup --window "$E2E_WIN" F12 || _e2e_sync_lost "$what" "xdotool could not release F12" || return 1
 }

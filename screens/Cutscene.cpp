@@ -2,6 +2,7 @@
 
 #include <alleggl.h>
 #include <algorithm>
+#include <cstdio>
 
 #include "characters/Player.h"
 #include "render/GlCompat.h"
@@ -130,6 +131,7 @@ bool Cutscene::Update(float) {
 }
 
 void Cutscene::GameOver() {
+    puts("Game over: the henchpig caught the pig with no food left.");
     savedScene = scene;
     scene = GAME_OVER_SCENE;
     line = 0;

@@ -1,7 +1,8 @@
 #!/bin/bash
 # A whole game through the real binary: the title menu, the opening with the area choice,
-# Escape and Resume from a cutscene and from play, three short areas, the confrontation, the
-# final level, the ending raising the high score on disk, and Exit.
+# Escape and Resume from a cutscene and from play, a game over whose retry question Enter
+# answers with "Yes, please", three short areas, the confrontation, the final level, the ending
+# raising the high score on disk, and Exit.
 # Needs GRUBBO_BINARY, GRUBBO_RUN_DIR, STORY_LEVELS and GRUBBO_E2E_LIB (set by CMake). With
 # STORY_SHOTS set to a directory, the screenshots are kept there as PNG files.
 # Every wait is for the game's state. The story levels (see story_levels.cpp) end in the first
@@ -119,7 +120,10 @@ shot reply
 
 # Lines 9 to 13, then play; Escape to the menu and Resume play.
 e2e_step "play, Escape and Resume"
-e2e_key space space space space space
+# The last line ends with the left arrow, held from then on: on the horse pastures' ground the
+# pig presses against the level's left edge, so it cannot reach the level's end by itself.
+e2e_key space space space space
+e2e_keydown Left
 shot play
 expect_at_least "HUD" "$(count play dark 20 20 160 70)" 40
 e2e_key Escape
@@ -129,6 +133,28 @@ e2e_key Return # the marker is still on "Resume Game"
 shot play_resumed
 expect_at_least "HUD after Resume" "$(count play_resumed dark 20 20 160 70)" 40
 [ "$(count play_resumed dark 300 150 500 310)" -lt 100 ] || e2e_fail "Resume showed the menu again"
+
+# Pressed against the left edge, the pig is caught and loses its food, then is caught with none:
+# the game-over scene plays over the game.
+# The area choice left the marker on its second entry, yet the retry question opens on "Yes,
+# please", so the Enter a player presses to go on tries the horse pastures again.
+e2e_step "a game over, and Enter to try again"
+e2e_wait_log "^Game over" "$E2E_TIMEOUT" || e2e_fail "the henchpig did not catch the pig"
+e2e_key space space space space space space # the left arrow is still held
+shot retry_choice
+expect_at_least "retry entries" "$(count retry_choice dark 95 340 260 380)" 80
+# The marker "-->" stands left of the entries, right of where the pig stands at the start.
+expect_at_least "marker on \"Yes, please\"" "$(count retry_choice dark 68 340 98 359)" 15
+[ "$(count retry_choice dark 68 360 98 379)" -lt 8 ] || e2e_fail "the marker is on \"No, thank you\""
+before=$(loads)
+e2e_key Return
+wait_loads $((before + 1))
+grep "Opening level file" "$E2E_LOG" | tail -n 1 | grep -q "level01\.map" ||
+    e2e_fail "the retry loaded another level: $(grep "Opening level file" "$E2E_LOG" | tail -n 1)"
+shot play_retried
+expect_at_least "HUD after the retry" "$(count play_retried dark 20 20 160 70)" 40
+[ "$(count play_retried dark 360 215 440 285)" -lt 100 ] || e2e_fail "the retry left the dialogue on screen"
+e2e_keyup Left
 
 # Run through the three areas; the third one's end leads to the confrontation over level 3.
 e2e_step "run through the three areas"

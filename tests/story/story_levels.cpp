@@ -7,6 +7,11 @@
 // on and push it for the whole test), and the first frame with the right arrow held ends the
 // level, however short or long that frame is. The chaser falls from above the pig and never
 // catches it up. Three food items wait where the pig starts and are eaten in its first frame.
+// The horse pastures (level 1, the area the story picks) are the exception: their ground lies
+// right under the pig's feet, so the chaser lands beside the pig and catches it, the story's
+// game over; the story holds the left arrow there, pressing the pig against the level's left
+// edge (standing on the ground, long frames would let it creep right, out of the level), and
+// the first frame with the right arrow held still ends the level.
 #include <allegro.h>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +24,8 @@ constexpr int LEVEL_COLUMNS = 7;
 // Reached after about a minute of falling: never while the test plays.
 constexpr int GROUND_Y = 2000000; // px, y grows downwards
 constexpr int START_X = 12;       // px, the pig's left bound
+constexpr int START_Y = 0;        // px, where the pig starts, and the pastures' ground
+constexpr int CATCH_LEVEL = 1;    // the horse pastures
 constexpr int FOOD_ABOVE = 32;    // px: food this far above the pig is at its mouth
 constexpr int FOOD_KINDS = 4;
 
@@ -33,8 +40,9 @@ int main(int argc, char** argv) {
     }
     for (int n = 0; n < 4; n++) {
         Level lv;
+        const int ground = n == CATCH_LEVEL ? START_Y : GROUND_Y;
         for (int c = 0; c < LEVEL_COLUMNS; c++)
-            lv.Plot(c * COLUMN_WIDTH, GROUND_Y, GROUND_GRASS);
+            lv.Plot(c * COLUMN_WIDTH, ground, GROUND_GRASS);
         for (int i = 0; i < 3; i++)
             lv.AddApple(START_X + i, -FOOD_ABOVE, (n + i) % FOOD_KINDS);
         char name[16];

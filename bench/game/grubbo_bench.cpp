@@ -163,6 +163,17 @@ struct Scene {
 
 std::vector<int> no_keys;
 
+// A few untimed frames first: a display made since the last run draws its first ones slowly.
+void warm_up(Scene& scene) {
+    for (int i = 0; i < 5; i++) {
+        scene.Reset();
+        glClear(GL_COLOR_BUFFER_BIT);
+        game.Update(1.0f / 60);
+        game.Draw(screen);
+        allegro_gl_flip();
+    }
+}
+
 // part 0: the whole play frame (Update + Draw + flip); 1: Update alone; 2: the level's
 // drawing alone (clear + Level::Draw + flip); 3: the pigs and the arrow alone; 4: the HUD alone.
 // The parts show what a frame spends its time on.
@@ -173,6 +184,7 @@ void BM_PlayFrame(benchmark::State& state) {
         return;
     }
     game.keys = &no_keys;
+    warm_up(scene);
     const int part = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,6 +221,7 @@ void BM_LongPlayFrame(benchmark::State& state) {
         return;
     }
     game.keys = &no_keys;
+    warm_up(scene);
     for (auto _ : state) {
         state.PauseTiming();
         scene.Reset();
@@ -656,7 +669,13 @@ int main(int argc, char** argv) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
 
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the benchmarks run in a random order, so a burst of load from elsewhere
+    // spreads over all of them rather than skewing one figure.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
         fprintf(stderr, "grubbo_bench: cannot start Allegro (is DISPLAY set?)\n");
         return 1;

@@ -477,41 +477,59 @@ namespace {
 
 // AllegroGL's own text path on the screen draws only the first glyph reliably (later ones pick
 // up state left by earlier drawing), so the text is set in a memory bitmap by Allegro and its
-// pixels drawn as runs of quads in the current OpenGL colour.
+// pixels drawn as solid rectangles in the current OpenGL colour: each run of set pixels of a
+// row, carried down over the rows below that repeat it exactly, so a glyph's stems are one quad
+// each (on a software renderer every quad costs far more than its few pixels).
 void builtin_text(int x, int y, const char* text) {
     int w = text_length(font, text), h = text_height(font);
     if (w <= 0 || h <= 0)
         return;
-    BITMAP* img = create_bitmap_ex(8, w, h);
+    BitmapPtr img(create_bitmap_ex(8, w, h));
     if (!img)
         return;
-    clear_to_color(img, 0);
-    textout_ex(img, font, text, 0, 0, 1, -1);
-    // Solid runs need no blending, and the blend state left by AllegroGL's text output would
-    // hide them; the caller's enables come back afterwards.
+    clear_to_color(img.get(), 0);
+    textout_ex(img.get(), font, text, 0, 0, 1, -1);
+    // Solid rectangles need no blending, and the blend state left by AllegroGL's text output
+    // would hide them; the caller's enables come back afterwards.
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
-    for (int row = 0; row < h; row++) {
-        int col = 0;
-        while (col < w) {
+    struct Rect {
+        int x0, x1, top; // columns [x0, x1), from row top down
+    };
+    std::vector<Rect> open, still;
+    auto emit = [&](const Rect& r, int bottom) {
+        glVertex2i(x + r.x0, y + r.top);
+        glVertex2i(x + r.x1, y + r.top);
+        glVertex2i(x + r.x1, y + bottom);
+        glVertex2i(x + r.x0, y + bottom);
+    };
+    for (int row = 0; row <= h; row++) {
+        // This row's runs, left to right; the rectangles open above are in the same order.
+        still.clear();
+        size_t k = 0;
+        for (int col = 0; row < h && col < w;) {
             if (!img->line[row][col]) {
                 col++;
                 continue;
             }
-            int start = col;
+            const int start = col;
             while (col < w && img->line[row][col])
                 col++;
-            glVertex2i(x + start, y + row);
-            glVertex2i(x + col, y + row);
-            glVertex2i(x + col, y + row + 1);
-            glVertex2i(x + start, y + row + 1);
+            while (k < open.size() && open[k].x0 < start)
+                emit(open[k++], row);
+            if (k < open.size() && open[k].x0 == start && open[k].x1 == col)
+                still.push_back(open[k++]);
+            else
+                still.push_back({start, col, row});
         }
+        while (k < open.size())
+            emit(open[k++], row);
+        std::swap(open, still);
     }
     glEnd();
     glPopAttrib();
-    destroy_bitmap(img);
 }
 
 } // namespace

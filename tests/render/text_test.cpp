@@ -214,3 +214,73 @@ TEST_F(Text, BuiltInFontDrawsInTheCurrentColour) {
 }
 
 } // namespace
+
+namespace {
+
+// The built-in font's text the plain way: Allegro sets the string in a memory bitmap, and each
+// run of set pixels of a row is one solid quad in the current colour.
+void builtin_runs(int x, int y, const char* text) {
+    const int w = text_length(font, text), h = text_height(font);
+    BITMAP* img = create_bitmap_ex(8, w, h);
+    clear_to_color(img, 0);
+    textout_ex(img, font, text, 0, 0, 1, -1);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (int row = 0; row < h; row++)
+        for (int col = 0; col < w;) {
+            if (!img->line[row][col]) {
+                col++;
+                continue;
+            }
+            const int start = col;
+            while (col < w && img->line[row][col])
+                col++;
+            glVertex2i(x + start, y + row);
+            glVertex2i(x + col, y + row);
+            glVertex2i(x + col, y + row + 1);
+            glVertex2i(x + start, y + row + 1);
+        }
+    glEnd();
+    glPopAttrib();
+    destroy_bitmap(img);
+}
+
+} // namespace
+
+TEST_F(Text, BuiltInFontTextIsEveryPixelAllegroSets) {
+    std::string all;
+    for (int c = 32; c < 256; c++)
+        all += char(c);
+    struct Case {
+        const char* text;
+        int x, y;
+        Rgb colour;
+    } cases[] = {
+        {"fps: 60", 733, 10, {0, 0, 0}},
+        {"fps: 1000", 0, 0, {255, 255, 0}},
+        {all.c_str(), -3, 300, {255, 255, 255}},
+        {all.c_str() + 100, 1, 310, {255, 255, 255}},
+        {"Music and sounds: ours. Fonts: Dosis, Leckerli One, Comic Neue.", 0, 592, {255, 255, 0}},
+        {"|||| ==== #### llll", 100, 200, {200, 10, 10}},
+        {"cut at the edge", 760, 597, {10, 200, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Rgb> want, got;
+        for (int plain = 0; plain < 2; plain++) {
+            gl_test_reset();
+            glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor3ub(c.colour.r, c.colour.g, c.colour.b);
+            if (plain)
+                builtin_runs(c.x, c.y, c.text);
+            else
+                builtin_print(c.x, c.y, c.text);
+            (plain ? want : got) = gl_test_screen();
+        }
+        EXPECT_TRUE(want == got);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending comes back";
+    }
+}

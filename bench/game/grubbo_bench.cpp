@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
@@ -137,18 +138,31 @@ struct Scene {
         food.clear();
         for (const Apple* a : level->apples)
             food.push_back(*a);
+        // The pig in the middle half of the view, but out of reach of the food, so that a frame
+        // eats nothing and the same frame can be measured again and again.
         pigX = float(view.camX + SCREEN_W / 2);
+        for (int d = 0; d < SCREEN_W / 4; d += 8) {
+            const float x = float(view.camX + SCREEN_W / 2 + (d / 8 % 2 ? d : -d));
+            if (std::none_of(food.begin(), food.end(),
+                             [&](const Apple& a) { return std::fabs(a.x - x) < 140; })) {
+                pigX = x;
+                break;
+            }
+        }
         return true;
     }
 
-    // Food back in place, the pig mid-view, the chaser off screen so its arrow is drawn too.
+    // Food back in place if any was eaten, the pig where it was placed, the chaser off screen
+    // so its arrow is drawn too.
     void Reset() {
-        for (Apple* a : level->apples)
-            delete a;
-        level->apples.clear();
-        for (const Apple& a : food)
-            level->apples.push_back(new Apple(a));
-        level->ReindexFood();
+        if (level->apples.size() != food.size()) {
+            for (Apple* a : level->apples)
+                delete a;
+            level->apples.clear();
+            for (const Apple& a : food)
+                level->apples.push_back(new Apple(a));
+            level->ReindexFood();
+        }
         player.Restart();
         player.x = pigX;
         player.y = float(level->HeightUnder(pigX));
@@ -399,6 +413,12 @@ void stop(pid_t pid) {
 void wait_gone(Display* dpy, const char* title) {
     for (int i = 0; i < 2000 && find_window(dpy, DefaultRootWindow(dpy), title); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The server may leave the last picture on the root window: paint it over, so the next
+    // start's title is not seen before it is drawn.
+    const Window root = DefaultRootWindow(dpy);
+    XSetWindowBackground(dpy, root, BlackPixel(dpy, DefaultScreen(dpy)));
+    XClearWindow(dpy, root);
+    XSync(dpy, False);
 }
 
 using Clock = std::chrono::steady_clock;

@@ -486,9 +486,10 @@ constexpr int CPU_SECONDS = 10;
 // One idle run: started, shown, left to settle, then its share of a core over CPU_SECONDS and
 // its resident memory at the end. False when it never showed.
 bool idle_run(Display* dpy, const char* path, const char* arg, const char* title, bool isGame,
-              double* share, double* megabytes) {
+              double* share, double* megabytes, double* started) {
     pid_t pid = 0;
-    const bool shown = start_and_wait(dpy, path, arg, title, isGame, &pid) >= 0;
+    *started = start_and_wait(dpy, path, arg, title, isGame, &pid);
+    const bool shown = *started >= 0;
     if (shown) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double c0 = cpu_seconds(pid);
@@ -521,16 +522,17 @@ void process_figures(const char* self) {
         wait_gone(dpy, GAME_TITLE);
     }
     // Game and bare window in turn, so a change in the machine's load touches both alike.
-    std::vector<double> menuCpu, bareCpu, menuMb, bareMb;
+    std::vector<double> menuCpu, bareCpu, menuMb, bareMb, bareStarts;
     for (int round = 0; round < 3; round++) {
-        double share = 0, mb = 0;
-        if (idle_run(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &share, &mb)) {
+        double share = 0, mb = 0, started = 0;
+        if (idle_run(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &share, &mb, &started)) {
             menuCpu.push_back(share);
             menuMb.push_back(mb);
         }
-        if (idle_run(dpy, self, "--bare-window", BARE_TITLE, false, &share, &mb)) {
+        if (idle_run(dpy, self, "--bare-window", BARE_TITLE, false, &share, &mb, &started)) {
             bareCpu.push_back(share);
             bareMb.push_back(mb);
+            bareStarts.push_back(started);
         }
     }
     XCloseDisplay(dpy);
@@ -538,9 +540,9 @@ void process_figures(const char* self) {
     std::sort(starts.begin(), starts.end());
     if (!starts.empty())
         fprintf(report,
-                "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs)  "
-                "target <= 0.4 s\n",
-                median(starts), starts.front(), starts.back(), starts.size());
+                "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs), "
+                "a bare AllegroGL window's to its window %.3f s  target <= 0.4 s\n",
+                median(starts), starts.front(), starts.back(), starts.size(), median(bareStarts));
     else
         fprintf(report, "start to title menu on screen: the menu never appeared\n");
     const double mc = median(menuCpu), bc = median(bareCpu);

@@ -23,17 +23,24 @@ e2e_wait_log '^MIDI driver:' 10 || e2e_fail "the game printed no MIDI driver"
 grep -Eq '^Digital sound driver: ' "$E2E_LOG" || e2e_fail "the game printed no digital sound driver"
 grep -Eq '^MIDI driver: DIGMID$' "$E2E_LOG" || e2e_fail "the MIDI driver is not DIGMID"
 
-# The capture does not run in step with the clock, so only loudness is judged, never timing.
-sleep 4
-e2e_stop
-[ -s "$capture" ] || e2e_fail "nothing was written to the sound capture"
-python3 - "$capture" <<'PY' || e2e_fail "the captured sound is silent"
+# The capture does not run in step with the clock, so only loudness is judged, never timing:
+# the test waits for the first loud samples, however long a loaded machine takes to play them.
+loud() {
+    python3 - "$capture" <<'PY'
 import sys
-data = open(sys.argv[1], "rb").read()
+try:
+    data = open(sys.argv[1], "rb").read()
+except OSError:
+    sys.exit(1)
 loudest = max((abs(int.from_bytes(data[i:i + 2], "little") - 0x8000) for i in range(0, len(data) - 1, 2)), default=0)
-print("loudest captured sample: %d of 32767" % loudest)
+if loudest > 1000:
+    print("loudest captured sample: %d of 32767" % loudest)
 sys.exit(0 if loudest > 1000 else 1)
 PY
+}
+e2e_step "hear the first song"
+e2e_wait_for "$E2E_TIMEOUT" loud || e2e_fail "the sound capture stayed silent for ${E2E_TIMEOUT}s"
+e2e_stop
 echo "PASS: DIGMID plays the first song"
 
 # Patch sets that cannot play: one line says the music is off, and the sound effects still

@@ -15,12 +15,14 @@
 # frame longer than 0.25 s moves the game on by only 0.001 s. Every wait is for the game's
 # state instead (a line on its standard output, a file, a window), bounded generously so that
 # a broken game still fails: E2E_TIMEOUT seconds (default 120) without the awaited change.
-# Each key is taken by the game in a frame of its own (e2e_key waits for a frame after it), so
-# keys never pile up into one frame however slow frames are.
+# Each key is taken by the game in a frame of its own (e2e_key returns once the game has drawn
+# a frame that took it), so keys never pile up in one frame however slow frames are, and no
+# delay between keys is needed (E2E_KEY_DELAY, which older scripts set, is no longer read).
 #
-# A failure names the step that failed; xdotool's own messages go to NAME.xdotool.log and, on
-# a failure, the game's output to NAME.game.log and the display to NAME.failure.png, all in E2E_LOG_DIR (default: the directory
-# the test runs in, for CTest the test's build directory), NAME being the script's.
+# A failure names the step that failed (e2e_step, or the screenshot, wait or key). xdotool's
+# own messages go to NAME.xdotool.log and, on a failure, the game's output to NAME.game.log
+# and the display to NAME.failure.png, all in E2E_LOG_DIR (default: the directory the test
+# runs in, for CTest the test's build directory), NAME being the script's.
 #
 # Everything the library starts (Xvfb, the game, the scratch directory) is cleaned up when the
 # script exits. A script that needs its own EXIT trap should call e2e_cleanup from it.
@@ -37,7 +39,6 @@ E2E_LOG=
 E2E_SHOT=                                # the game's last screenshot file, after e2e_sync
 E2E_STEP=                                # what the script is doing, named by e2e_fail
 E2E_TIMEOUT=${E2E_TIMEOUT:-120}          # s without progress before a wait gives up
-E2E_KEY_DELAY=${E2E_KEY_DELAY:-0}        # extra seconds after each key event (not needed)
 E2E_WINDOW_TITLE="Grubbo the Hog v1.1"
 E2E_NAME=$(basename "${0%.sh}")
 E2E_LOG_DIR=${E2E_LOG_DIR:-$PWD}
@@ -107,7 +108,7 @@ _e2e_progress() {
 # printed nothing new. A wait for a state the game reaches only after long quiet play should
 # pass a SECONDS that covers that play at any frame rate.
 e2e_wait_for() {
-    local seconds=$1 last now size
+    local seconds=$1 last now size nap=0.01
     shift
     last=$(_e2e_now)
     size=$(_e2e_progress)
@@ -119,7 +120,13 @@ e2e_wait_for() {
         elif [ $((now - last)) -ge "$seconds" ]; then
             return 1
         fi
-        sleep 0.05
+        # Short naps first, as most waits end within a frame or two; longer ones later.
+        sleep "$nap"
+        case $nap in
+        0.01) nap=0.02 ;;
+        0.02) nap=0.05 ;;
+        *) nap=0.1 ;;
+        esac
     done
     return 0
 }
@@ -323,7 +330,6 @@ e2e_key() {
         [ "$n" -lt "$#" ] || end=--may-end
         _e2e_xdotool key --window "$E2E_WIN" "$k" || e2e_fail "key $k ($n of '$*'): xdotool could not send it"
         e2e_sync $end "key $k ($n of '$*')" || return 0
-        [ "$E2E_KEY_DELAY" = 0 ] || sleep "$E2E_KEY_DELAY"
     done
 }
 

@@ -1,10 +1,12 @@
 # TERM, INT and HUP end the game as its close button does, on the menu and during play: the
 # frame finishes, the high score file is kept whole, status 0. A second signal kills at once.
-# SIGNAL_RUNS (default 20) sets how many games each signal ends in each place.
+# SIGNAL_RUNS (default 20) sets how many games each signal ends in each place; SIGNALS (default
+# "TERM INT HUP") which signals are sent. The two-signal case runs along with TERM.
 set -euo pipefail
 . "${GRUBBO_E2E_LIB:?}"
 
 runs=${SIGNAL_RUNS:-20}
+signals=${SIGNALS:-TERM INT HUP}
 limit=30 # s: a failure bound only; the test waits for the game's exit, not for a time
 best=1840
 e2e_start_xvfb
@@ -32,7 +34,7 @@ into_play() {
 times=$E2E_TMP/times
 : >"$times"
 for place in menu play; do
-    for sig in TERM INT HUP; do
+    for sig in $signals; do
         for i in $(seq 1 "$runs"); do
             start
             [ "$place" = menu ] || into_play
@@ -51,17 +53,22 @@ done
 
 # Two signals at once (both pending while the game is stopped): the first asks for the end,
 # the second ends the process there and then, with the signal's own status.
-start
-kill -s STOP "$E2E_GAME_PID"
-kill -s TERM "$E2E_GAME_PID"
-kill -s INT "$E2E_GAME_PID"
-kill -s CONT "$E2E_GAME_PID"
-status=$(e2e_wait_exit "$limit") || e2e_fail "a second signal did not end the game"
-case "$status" in
-130 | 143) ;;
-*) e2e_fail "after two signals the game ended with status $status, not by the signal" ;;
+two_signals() {
+    start
+    kill -s STOP "$E2E_GAME_PID"
+    kill -s TERM "$E2E_GAME_PID"
+    kill -s INT "$E2E_GAME_PID"
+    kill -s CONT "$E2E_GAME_PID"
+    status=$(e2e_wait_exit "$limit") || e2e_fail "a second signal did not end the game"
+    case "$status" in
+    130 | 143) ;;
+    *) e2e_fail "after two signals the game ended with status $status, not by the signal" ;;
+    esac
+    e2e_stop
+}
+case " $signals " in
+*" TERM "*) two_signals ;;
 esac
-e2e_stop
 
 sort -n -k3 "$times" | awk -v runs="$runs" '
     { t[NR] = $3 } $3 > 1 { slow++ }

@@ -355,8 +355,9 @@ int ignore_x_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// True when the title region of the window shows black title text on the sky.
-bool title_shown(Display* dpy, Window w) {
+// True when the title region of the window shows the sky, and black title text on it when
+// text is wanted.
+bool title_shown(Display* dpy, Window w, bool text) {
     // Read through the root window: the OpenGL window's own contents are not readable directly.
     int x = 0, y = 0;
     Window child;
@@ -377,7 +378,7 @@ bool title_shown(Display* dpy, Window w) {
                 sky++;
         }
     XDestroyImage(img);
-    return dark > 150 && sky > 5000;
+    return (!text || dark > 150) && sky > 5000;
 }
 
 long resident_kb(pid_t pid) {
@@ -423,7 +424,7 @@ void wait_gone(Display* dpy, const char* title) {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts a process and waits until its window (and, for the game, the title) is on screen.
+// Starts a process and waits until its window shows the sky (and, for the game, the title).
 // Returns the seconds that took, or a negative value; the process is left running in *pid.
 double start_and_wait(Display* dpy, const char* path, const char* arg, const char* title,
                       bool wantTitle, pid_t* pid) {
@@ -431,7 +432,7 @@ double start_and_wait(Display* dpy, const char* path, const char* arg, const cha
     *pid = spawn(path, arg, GRUBBO_RUN_DIR);
     while (Clock::now() - t0 < std::chrono::seconds(30)) {
         const Window w = find_window(dpy, DefaultRootWindow(dpy), title);
-        if (w && (!wantTitle || title_shown(dpy, w)))
+        if (w && title_shown(dpy, w, wantTitle))
             return std::chrono::duration<double>(Clock::now() - t0).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -448,6 +449,7 @@ int bare_window() {
     if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
         return 1;
     pacing_setup_display();
+    glClearColor(0.03125f, 0.75f, 0.9140625f, 0); // the game's sky, so its first frame is seen
     for (;;) {
         glClear(GL_COLOR_BUFFER_BIT);
         pacing_flip();
@@ -541,7 +543,7 @@ void process_figures(const char* self) {
     if (!starts.empty())
         fprintf(report,
                 "start to title menu on screen: median %.3f s (min %.3f, max %.3f, %zu runs), "
-                "a bare AllegroGL window's to its window %.3f s  target <= 0.4 s\n",
+                "a bare AllegroGL window's to its first frame %.3f s  target <= 0.4 s\n",
                 median(starts), starts.front(), starts.back(), starts.size(), median(bareStarts));
     else
         fprintf(report, "start to title menu on screen: the menu never appeared\n");
@@ -718,6 +720,10 @@ int main(int argc, char** argv) {
     scenery_query_figures();
     delete level;
     level = nullptr;
+    // The benchmark's own window closed first: a game window opening over its last picture
+    // would seem to show the title before drawing anything.
+    release_fonts();
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     process_figures(self);
     return 0;
 }

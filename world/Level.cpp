@@ -422,3 +422,12 @@ void Level::UpdateApples(float dt) {
 void Level::ReindexFood() {
     food.Rebuild(apples);
 }
+
+void Level::ReplaceFood(const std::vector<Apple>& items) {
+    for (Apple* a : apples)
+        delete a;
+    apples.clear();
+    for (const Apple& a : items)
+        apples.push_back(new Apple(a));
+    ReindexFood();
+}

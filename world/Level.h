@@ -58,6 +58,9 @@ class Level {
     // For code that edits the food list or an item's position or state directly: the food
     // index learns of it (a change in the number of items it notices by itself).
     void ReindexFood();
+    // Puts the food back as `food` lays it out (copies of the items), as when the level
+    // was loaded: the bot's attempts and the benchmark's frames each start from it.
+    void ReplaceFood(const std::vector<Apple>& food);
 };
 
 extern Level* level;

@@ -155,14 +155,8 @@ struct Scene {
     // Food back in place if any was eaten, the pig where it was placed, the chaser off screen
     // so its arrow is drawn too.
     void Reset() {
-        if (level->apples.size() != food.size()) {
-            for (Apple* a : level->apples)
-                delete a;
-            level->apples.clear();
-            for (const Apple& a : food)
-                level->apples.push_back(new Apple(a));
-            level->ReindexFood();
-        }
+        if (level->apples.size() != food.size())
+            level->ReplaceFood(food);
         player.Restart();
         player.x = pigX;
         player.y = float(level->HeightUnder(pigX));

@@ -123,12 +123,7 @@ bool person(const Options& o) {
             food.push_back(*a);
         for (int k = 0; k < o.attempts; k++) {
             // Every attempt finds the food as the level file laid it out.
-            for (Apple* a : level->apples)
-                delete a;
-            level->apples.clear();
-            for (const Apple& a : food)
-                level->apples.push_back(new Apple(a));
-            level->ReindexFood();
+            level->ReplaceFood(food);
             const uint32_t seed = o.seed + uint32_t(k);
             const BotRun r = person_play(seed);
             jumps += r.jumps;

@@ -265,6 +265,27 @@ e2e_wait_log() {
     e2e_wait_for "${2:-10}" _e2e_log_has "$1"
 }
 
+# Prints the size in bytes of the high-score file FILE and the score it holds.
+e2e_hiscore() {
+    python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"
+}
+
+# How many levels the game has started loading so far.
+e2e_level_loads() {
+    grep -c "Loading level" "$E2E_LOG"
+}
+_e2e_loaded() {
+    [ "$(e2e_level_loads)" -ge "$1" ] || _e2e_ended
+}
+
+# Waits until the game has loaded COUNT levels in all, allowing E2E_TIMEOUT seconds between
+# two lines of its output; fails when it does not get there or ends on the way.
+e2e_wait_level_loads() {
+    e2e_wait_for "$E2E_TIMEOUT" _e2e_loaded "$1" ||
+        e2e_fail "level load $1 did not happen: ${E2E_TIMEOUT}s without progress (saw $(e2e_level_loads))"
+    ! _e2e_ended || e2e_fail "the game ended during play"
+}
+
 # The number of F12 presses the game has reported, saved or not, and the file the last saved
 # one went to.
 _e2e_shots() {

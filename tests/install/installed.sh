@@ -38,15 +38,7 @@ chmod -R a-w "$data" "$shipped"
 listing() { (cd "$data" && find . -printf '%p %s %T@ %m\n' | sort) && (cd "$shipped" && find . -printf '%p %s %T@ %m\n' | sort); }
 listing >"$E2E_TMP/data.before"
 
-hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
-loads() { grep -c "Loading level" "$E2E_LOG"; }
-loaded() { [ "$(loads)" -ge "$1" ] || ! kill -0 "$E2E_GAME_PID" 2>/dev/null; }
-wait_loads() { # COUNT: allows E2E_TIMEOUT seconds between two lines of the game's output
-    e2e_wait_for "$E2E_TIMEOUT" loaded "$1" ||
-        e2e_fail "level load $1 did not happen: ${E2E_TIMEOUT}s without progress (saw $(loads))"
-    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
-}
-raised() { [ -f "$player/grubbo.hi" ] && read -r size best < <(hiscore "$player/grubbo.hi") && [ "$best" -gt 0 ]; }
+raised() { [ -f "$player/grubbo.hi" ] && read -r size best < <(e2e_hiscore "$player/grubbo.hi") && [ "$best" -gt 0 ]; }
 
 # The library follows one game at a time: these keep and restore the state of each copy.
 save_copy() { eval "copy_$1=(\"\$E2E_GAME_PID\" \"\$E2E_WRAPPER_PID\" \"\$E2E_GAME_DIR\" \"\$E2E_WIN\" \"\$E2E_LOG\")"; }
@@ -115,20 +107,20 @@ e2e_key Down Return
 e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 e2e_key space space space space space
 e2e_step "run through the three areas"
-before=$(loads)
+before=$(e2e_level_loads)
 e2e_keydown Right
-wait_loads $((before + 3))
+e2e_wait_level_loads $((before + 3))
 e2e_keyup Right
 e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
 e2e_step "the confrontation, the final level and the ending"
 e2e_key space space space
-before=$(loads)
+before=$(e2e_level_loads)
 e2e_keydown Right
-wait_loads $((before + 1))
+e2e_wait_level_loads $((before + 1))
 e2e_keyup Right
 e2e_key space space space space space space space space space space space space space
 e2e_wait_for "$E2E_TIMEOUT" raised || e2e_fail "the finished story saved no raised score in $player"
-read -r size best < <(hiscore "$player/grubbo.hi")
+read -r size best < <(e2e_hiscore "$player/grubbo.hi")
 [ "$size" = 4 ] || e2e_fail "grubbo.hi after the story holds $size bytes"
 
 # A exits first; B, which still holds 0, exits last: the better score stays.
@@ -140,7 +132,7 @@ use_copy B
 e2e_close_window
 status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy B did not end when its window was closed"
 [ "$status" = 0 ] || e2e_fail "copy B ended with status $status"
-read -r size kept < <(hiscore "$player/grubbo.hi")
+read -r size kept < <(e2e_hiscore "$player/grubbo.hi")
 [ "$size $kept" = "4 $best" ] || e2e_fail "after the copy that held 0 exited last: $size bytes, score $kept (expected $best)"
 
 # Where the files are, and where nothing was written.

@@ -11,7 +11,6 @@ limit=30 # s: a failure bound only; the test waits for the game's exit, not for 
 best=1840
 e2e_start_xvfb
 
-hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
 now() { date +%s.%N; }
 
 # Starts a game on a fresh copy of the run folder holding a known high score.
@@ -43,7 +42,7 @@ for place in menu play; do
             status=$(e2e_wait_exit "$limit") || e2e_fail "SIG$sig on the $place, run $i: still running after ${limit}s"
             took=$(awk -v a="$sent" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')
             [ "$status" = 0 ] || e2e_fail "SIG$sig on the $place, run $i: exit status $status"
-            read -r size score < <(hiscore "$run/grubbo.hi")
+            read -r size score < <(e2e_hiscore "$run/grubbo.hi")
             [ "$size $score" = "4 $best" ] || e2e_fail "SIG$sig on the $place, run $i: grubbo.hi holds $size bytes, score $score"
             echo "$sig $place $took" >>"$times"
             e2e_stop

@@ -63,18 +63,8 @@ expect_at_least() { # WHAT VALUE MINIMUM
     [ "$2" -ge "$3" ] || e2e_fail "$1: $2, expected at least $3"
 }
 
-loads() { grep -c "Loading level" "$E2E_LOG"; }
 
-loaded() { [ "$(loads)" -ge "$1" ] || ! kill -0 "$E2E_GAME_PID" 2>/dev/null; }
-
-wait_loads() { # COUNT: allows E2E_TIMEOUT seconds between two lines of the game's output
-    e2e_wait_for "$E2E_TIMEOUT" loaded "$1" ||
-        e2e_fail "level load $1 did not happen: ${E2E_TIMEOUT}s without progress (saw $(loads))"
-    kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended during play"
-}
-
-hiscore() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); print(len(d), int.from_bytes(d[:4],"little",signed=True))' "$1"; }
-raised() { read -r size best < <(hiscore "$run/grubbo.hi") && [ "$best" -gt 30 ]; }
+raised() { read -r size best < <(e2e_hiscore "$run/grubbo.hi") && [ "$best" -gt 30 ]; }
 
 e2e_step "prepare the run directory"
 e2e_start_xvfb # held keys do not auto-repeat into the dialogue there
@@ -146,9 +136,9 @@ expect_at_least "retry entries" "$(count retry_choice dark 95 340 260 380)" 80
 # The marker "-->" stands left of the entries, right of where the pig stands at the start.
 expect_at_least "marker on \"Yes, please\"" "$(count retry_choice dark 68 340 98 359)" 15
 [ "$(count retry_choice dark 68 360 98 379)" -lt 8 ] || e2e_fail "the marker is on \"No, thank you\""
-before=$(loads)
+before=$(e2e_level_loads)
 e2e_key Return
-wait_loads $((before + 1))
+e2e_wait_level_loads $((before + 1))
 grep "Opening level file" "$E2E_LOG" | tail -n 1 | grep -q "level01\.map" ||
     e2e_fail "the retry loaded another level: $(grep "Opening level file" "$E2E_LOG" | tail -n 1)"
 shot play_retried
@@ -158,9 +148,9 @@ e2e_keyup Left
 
 # Run through the three areas; the third one's end leads to the confrontation over level 3.
 e2e_step "run through the three areas"
-before=$(loads)
+before=$(e2e_level_loads)
 e2e_keydown Right
-wait_loads $((before + 3))
+e2e_wait_level_loads $((before + 3))
 e2e_keyup Right
 e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
 shot confrontation
@@ -169,20 +159,20 @@ expect_at_least "portrait frame" "$(count confrontation dark 360 215 440 285)" 1
 # The confrontation's three lines, the final level, then the ending's thirteen lines.
 e2e_step "the confrontation and the final level"
 e2e_key space space space
-before=$(loads)
+before=$(e2e_level_loads)
 e2e_keydown Right
-wait_loads $((before + 1))
+e2e_wait_level_loads $((before + 1))
 e2e_keyup Right
 e2e_step "the ending"
 shot ending
 e2e_key space space space space space space space space space space space space
 kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game ended in the ending"
-read -r size best < <(hiscore "$run/grubbo.hi")
+read -r size best < <(e2e_hiscore "$run/grubbo.hi")
 [ "$best" = 30 ] || e2e_fail "high score changed before the ending was over ($best)"
 e2e_key space
 e2e_wait_for "$E2E_TIMEOUT" raised ||
     e2e_fail "the finished game did not raise the high score on disk ($best)"
-read -r size best < <(hiscore "$run/grubbo.hi")
+read -r size best < <(e2e_hiscore "$run/grubbo.hi")
 [ "$size" = 4 ] || e2e_fail "grubbo.hi holds $size bytes"
 [ "$best" -gt 30 ] || e2e_fail "the finished game did not raise the high score on disk ($best)"
 shot menu_after_story
@@ -193,6 +183,6 @@ e2e_step "Exit"
 e2e_key Escape Return
 status=$(e2e_wait_exit 10) || e2e_fail "the game did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "exit status $status"
-read -r size final < <(hiscore "$run/grubbo.hi")
+read -r size final < <(e2e_hiscore "$run/grubbo.hi")
 [ "$size $final" = "4 $best" ] || e2e_fail "grubbo.hi after exit: $size bytes, score $final (expected $best)"
 echo "story played through: high score $best"

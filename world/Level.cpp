@@ -15,10 +15,6 @@
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
-// px: the scenery index starts out covering 0..100000 on both axes and widens to the right and
-// downwards as far as the level's scenery goes.
-constexpr int SCENERY_EXTENT = 100000;
-constexpr int SCENERY_LEAF = 3; // objects per leaf
 constexpr int HEADER_BYTES = 32;
 constexpr int COLUMN_BYTES = 8;
 constexpr int FOOD_BYTES = 12;

@@ -11,6 +11,10 @@ class QuadMap;
 class Object;
 
 constexpr int COLUMN_WIDTH = 4; // px per terrain column
+// px: the scenery index starts out covering 0..100000 on both axes and widens to the right and
+// downwards as far as the level's scenery goes.
+constexpr int SCENERY_EXTENT = 100000;
+constexpr int SCENERY_LEAF = 3; // objects per leaf
 
 enum GroundKind { GROUND_GRASS = 0, GROUND_ICE = 1, GROUND_HAY = 2, GROUND_WOOD = 3 };
 

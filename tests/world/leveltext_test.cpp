@@ -12,6 +12,7 @@
 #include "world/Apple.h"
 #include "world/Level.h"
 
+#include "SceneryWalk.h"
 #include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
@@ -314,6 +315,44 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
         std::string err;
         EXPECT_FALSE(compile(c.text, lv, err, m)) << c.text;
         EXPECT_EQ(err, c.error) << c.text;
+    }
+}
+
+TEST(LevelText, SkyGivesWayWhereAFrameWouldGetManyPiecesFromOffTheScreen) {
+    // Rolling land crossing the index's dividing lines, a picture on the ground every 300 px;
+    // each time of day's sky on it, as the game loads the level file.
+    const Manifest& m = shipped_manifest();
+    if (m.shapes.empty())
+        GTEST_SKIP() << "built without content (GRUBBO_CONTENT off)";
+    std::string ground = "start 0\nline 40 0 grass\nsmooth 1200 700 grass\n";
+    for (int x = 2400, k = 0; x <= 14400; x += 1200, k++)
+        ground += "smooth " + std::to_string(x) +
+                  (k % 3 == 0   ? " 1100"
+                   : k % 3 == 1 ? " 400"
+                                : " 800") +
+                  " grass\n";
+    const char* const names[] = {"HEN", "ROCK", "OAK_TREE", "FENCE", "BUSH", "HAYBALE"};
+    for (int x = 600, n = 0; x < 14200; x += 300, n++)
+        ground += "scenery " + std::to_string(x) + " " + names[n % 6] + "\n";
+    for (const char* time : {"morning", "noon", "late", "dusk"}) {
+        SCOPED_TRACE(time);
+        Level made;
+        std::string err;
+        ASSERT_TRUE(compile(ground + "sky " + time + "\n", made, err, m)) << err;
+        const std::string path = testing::TempDir() + "leveltext_sky_walk.map";
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(made.Save(path.c_str()));
+        Level lv;
+        const bool loaded = lv.Load(path.c_str());
+        testing::internal::GetCapturedStdout();
+        remove(path.c_str());
+        ASSERT_TRUE(loaded);
+        const WalkFigures f = walk_along_the_ground(lv);
+        EXPECT_LE(f.worst, 8) << "camera " << f.worstX << ", " << f.worstY;
+        size_t sky = 0;
+        for (const Object* o : scenery_of(lv))
+            sky += sky_picture(m, o->picture);
+        EXPECT_GE(sky, 40u) << "clouds, hills and birds over 14400 px";
     }
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "SceneryWalk.h"
 #include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
 namespace {
 
-constexpr int VIEW_W = 800, VIEW_H = 600; // the window's screen
+constexpr int VIEW_W = WALK_VIEW_W, VIEW_H = WALK_VIEW_H;
 
 // The shipped pictures as the game's datafile, without textures (no display here).
 class ShippedPictures {
@@ -63,7 +64,7 @@ bool picture_shows(const Covered& c, int camX, int camY) {
 }
 
 bool anchored_in_view(const Object* o, int camX, int camY) {
-    return o->x >= camX && o->x <= camX + VIEW_W && o->y >= camY && o->y <= camY + VIEW_H;
+    return anchored_in_walk_view(o, camX, camY);
 }
 
 // Calls look(camX, camY) for camera positions all over the level: every 16 px across, from a
@@ -161,6 +162,43 @@ TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
         printf("level %d: %zu objects; a screen-sized query returns %.1f on average, at most %d "
                "beyond what stands in view\n",
                n, all.size(), double(returned) / double(views), worst);
+    }
+    if (levels == 0)
+        GTEST_SKIP() << "no shipped levels in this build";
+}
+
+TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheView) {
+    // Whole leaves of three that cross the screen's edges bring pieces from off screen; the
+    // levels' scenery is laid out so that no frame of a run pays for many of them.
+    constexpr long most_beyond = 8;
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        Level lv;
+        if (!load_shipped_level(n, lv))
+            continue;
+        levels++;
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::map<const Object*, const QuadMap*> leaf;
+        leaves_of(lv.scenery, &leaf);
+        const WalkFigures f = walk_along_the_ground(lv);
+        ASSERT_GT(f.views, 0);
+        printf("level %d: %zu objects; along the ground a screen-sized query returns %.2f on "
+               "average, %.2f anchored in view, at most %ld beyond them\n",
+               n, leaf.size(), double(f.returned) / double(f.views),
+               double(f.anchored) / double(f.views), f.worst);
+        if (f.worst > most_beyond) {
+            std::string beyond;
+            for (const Object* o : f.worstGot)
+                if (!anchored_in_walk_view(o, f.worstX, f.worstY)) {
+                    const QuadMap* l = leaf[o];
+                    beyond += "\n  picture " + std::to_string(o->picture) + " at " +
+                              std::to_string(o->x) + ", " + std::to_string(o->y) + " in the leaf " +
+                              std::to_string(l->left) + ".." + std::to_string(l->right) + " x " +
+                              std::to_string(l->top) + ".." + std::to_string(l->bottom);
+                }
+            ADD_FAILURE() << "camera " << f.worstX << ", " << f.worstY << ": " << f.worst
+                          << " objects beyond the view (at most " << most_beyond << ")" << beyond;
+        }
     }
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "Crowding.h"
 #include "LevelText.h"
 #include "world/Level.h"
 #include "world/Object.h"
@@ -30,10 +31,6 @@ constexpr Tint tints[] = {
     {"DUSK", 45, 420, -10, {400, 680}, {1700, 2900}},
 };
 const char* const kinds[] = {"SUN", "CLOUD", "CLOUDLET", "STREAK", "HILLS", "KNOLL", "FARAWAY"};
-
-// Where the scenery index that the game builds on loading a level covers, and its leaf size.
-constexpr int index_extent = 100000;
-constexpr int index_leaf = 3;
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -159,9 +156,9 @@ std::map<const Object*, int> scenery_draw_order(const Level& lv) {
     rewind(f);
     std::list<Object*> loaded;
     {
-        QuadMap copy(index_extent, index_extent, 0, 0, index_leaf);
+        QuadMap copy(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
         copy.Deserialize(f);
-        copy.GetObjects(&loaded, 0, 0, index_extent, index_extent);
+        copy.GetObjects(&loaded, 0, 0, SCENERY_EXTENT, SCENERY_EXTENT);
     }
     fclose(f);
     // The occupancy rule keeps anchors apart, so position and picture name an object.
@@ -235,13 +232,13 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
 
     std::set<Object*> placed;
     // The sky keeps its pieces of one layer apart.
-    std::vector<std::pair<Box, int>> boxes;
+    std::map<const Object*, std::pair<Box, int>> boxes;
     const std::list<Object*> ground = all_objects(lv);
     std::list<Object*> others = ground;
     // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
     // another piece of its layer, the index refuses it, or the game would draw it over a
     // picture of a nearer layer that it overlaps (or under one of a farther layer).
-    auto place = [&](const std::string& kind, int centre, int bottom) {
+    auto place = [&](const std::string& kind, int centre, int bottom) -> Object* {
         const int pic = picture[kind];
         const int layer = sky_layer(manifest, pic);
         const PictureShape& s = manifest.Shape(pic);
@@ -249,9 +246,9 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         Object* obj = new Object(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
         const Box b = box_of(*obj, s);
         for (const auto& o : boxes)
-            if (o.second == layer && b.Meets(o.first, 12)) {
+            if (o.second.second == layer && b.Meets(o.second.first, 12)) {
                 delete obj;
-                return false;
+                return nullptr;
             }
         // Tiny far buildings beside a near one would look like toys: the farm far away keeps
         // clear of the ground pictures.
@@ -259,11 +256,11 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             for (const Object* g : ground)
                 if (b.Meets(box_of(*g, manifest.Shape(g->picture)), 48)) {
                     delete obj;
-                    return false;
+                    return nullptr;
                 }
         if (!lv.scenery->TryInsert(obj, true)) {
             delete obj;
-            return false;
+            return nullptr;
         }
         std::map<const Object*, int> rank;
         for (const Object* g : others) {
@@ -275,13 +272,26 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             if ((rank[obj] > rank[g]) != (layer > sky_layer(manifest, g->picture))) {
                 lv.scenery->Remove(obj);
                 delete obj;
-                return false;
+                return nullptr;
             }
         }
         placed.insert(obj);
         others.push_back(obj);
-        boxes.push_back({b, layer});
-        return true;
+        boxes[obj] = {b, layer};
+        return obj;
+    };
+    // A placed piece taken out of the sky (still alive), and put back where it was.
+    auto take_out = [&](Object* o) {
+        lv.scenery->Remove(o);
+        placed.erase(o);
+        others.remove(o);
+        boxes.erase(o);
+    };
+    auto put_back = [&](Object* o) {
+        lv.scenery->TryInsert(o, false);
+        placed.insert(o);
+        others.push_back(o);
+        boxes[o] = {box_of(*o, manifest.Shape(o->picture)), sky_layer(manifest, o->picture)};
     };
     // The same piece a little to either side, when it does not fit where it was meant to go.
     auto place_near = [&](const std::string& kind, int centre, int bottom, int step, int tries) {
@@ -321,7 +331,8 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
                 for (int step = 0; step <= 8 && !done && (depth == 6 || k != "FARAWAY"); step++) {
                     const int half = manifest.Shape(picture[k]).w / 2;
                     const int centre = x + half + step * 40;
-                    done = place(k, centre, terrain.Lowest(centre - half, centre + half) + depth);
+                    done = place(k, centre, terrain.Lowest(centre - half, centre + half) + depth) !=
+                           nullptr;
                 }
         x += w + rng.Range(60, 460);
     }
@@ -341,6 +352,38 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
          x += rng.Range(tint->birdStep[0], tint->birdStep[1]))
         place_near("BIRDS", x, terrain.Highest(x - 400, x + 400) - rng.Range(120, 230), 80, 4);
 
+    std::map<int, std::string> kind_of;
+    for (const auto& p : picture)
+        kind_of[p.second] = p.first;
+    // Where a piece moved dx across would stand: the far hills as deep in the lowest ground
+    // under them, the rest as high above the highest ground around them.
+    const auto moved = [&](const Object& o, int dx) {
+        const PictureShape& s = manifest.Shape(o.picture);
+        const int centre = scenery_centre(s, o.x), bottom = scenery_bottom(s, o.y);
+        const int half = s.w / 2;
+        if (sky_layer(manifest, o.picture) == SKY_HORIZON)
+            return std::make_pair(centre + dx,
+                                  bottom - terrain.Lowest(centre - half, centre + half) +
+                                      terrain.Lowest(centre + dx - half, centre + dx + half));
+        return std::make_pair(centre + dx,
+                              bottom - terrain.Highest(centre - 500, centre + 500) +
+                                  terrain.Highest(centre + dx - 500, centre + dx + 500));
+    };
+    // The far hills run on with short gaps only: a piece of the horizon stays where leaving it
+    // out would open a wide one.
+    const auto opens_horizon_gap = [&](const Object* o) {
+        if (sky_layer(manifest, o->picture) != SKY_HORIZON)
+            return false;
+        int before = 0, after = width;
+        for (const Object* p : placed)
+            if (p != o && sky_layer(manifest, p->picture) == SKY_HORIZON) {
+                if (p->x <= o->x)
+                    before = std::max(before, p->x);
+                else
+                    after = std::min(after, p->x);
+            }
+        return after - before > 1100;
+    };
     // A later piece can reshape the index under an earlier one: look again, and leave out what
     // would now be drawn over a nearer picture, until nothing is.
     for (;;) {
@@ -351,11 +394,57 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             if (sky_layer(manifest, over->picture) < sky_layer(manifest, under->picture))
                 drop.insert(placed.count(over) ? over : under);
         }
-        if (drop.empty())
-            break;
+        // Where frames are handed too many pieces from off the screen, one piece of the worst
+        // frame moves a little along (as high above the ground, or as deep in it), or else the
+        // piece whose absence crowds the frames least goes.
+        if (drop.empty()) {
+            const Crowding now = scenery_crowding(lv);
+            if (now.worst <= CROWDING_MOST_BEYOND)
+                break;
+            Crowding best = now;
+            Object* from = nullptr;
+            std::pair<int, int> to{0, 0};
+            for (Object* o : now.beyond) {
+                if (!placed.count(o) || sky_layer(manifest, o->picture) == SKY_SUN)
+                    continue;
+                const std::string& kind = kind_of[o->picture];
+                take_out(o);
+                for (int dx : {-80, 80, -160, 160, -240, 240}) {
+                    const std::pair<int, int> spot = moved(*o, dx);
+                    if (Object* there = place(kind, spot.first, spot.second)) {
+                        const Crowding c = scenery_crowding(lv);
+                        if (c < best) {
+                            best = c;
+                            from = o;
+                            to = spot;
+                        }
+                        take_out(there);
+                        delete there;
+                    }
+                }
+                put_back(o);
+            }
+            if (from) {
+                take_out(from);
+                const std::string& kind = kind_of[from->picture];
+                delete from;
+                place(kind, to.first, to.second);
+                continue;
+            }
+            for (Object* o : now.beyond)
+                if (placed.count(o) && sky_layer(manifest, o->picture) != SKY_SUN &&
+                    !opens_horizon_gap(o)) {
+                    const Crowding c = scenery_crowding(lv, o);
+                    if (c < best) {
+                        best = c;
+                        drop = {o};
+                    }
+                }
+            if (drop.empty())
+                break;
+        }
         for (Object* o : drop) {
-            lv.scenery->Remove(o);
-            placed.erase(o);
+            take_out(o);
             delete o;
         }
     }

@@ -24,8 +24,10 @@ bool sky_picture(const Manifest& manifest, int picture);
 // Adds the sky set of the time of day to a level whose terrain and ground scenery are in place.
 // The same level and time of day always give the same sky. Pieces of one layer stay clear of
 // one another; a piece that overlaps a nearer picture above the ground line and that the game
-// would draw over it (the scenery index fixes the drawing order) is left out. False with a message
-// when the manifest lacks a picture of the set.
+// would draw over it (the scenery index fixes the drawing order) is left out. Where a frame of a
+// run along the ground would be handed more than CROWDING_MOST_BEYOND pieces anchored off the
+// screen, sky pieces move a little along, or give way (Crowding.h). False with a message when
+// the manifest lacks a picture of the set.
 bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tint, std::string& err);
 
 // The drawing order of the level's scenery: the order in which the game's index, rebuilt from

@@ -11,15 +11,42 @@ bool bmpHashStruct::operator()(uintptr_t a, uintptr_t b) const {
     return static_cast<intptr_t>(a) < static_cast<intptr_t>(b);
 }
 
+namespace {
+
+bool textures_due = false; // install_textures waits for the first draw
+
+// The bitmap of the same object in a datafile loaded again from the same file, when it is a
+// bitmap of the same size.
+BITMAP* same_bitmap(const DATAFILE* from, int index, const BITMAP* like) {
+    for (int i = 0; i <= index; i++)
+        if (from[i].type == DAT_END)
+            return nullptr;
+    BITMAP* b = from[index].type == DAT_BITMAP ? static_cast<BITMAP*>(from[index].dat) : nullptr;
+    return b && b->w == like->w && b->h == like->h ? b : nullptr;
+}
+
+} // namespace
+
 void install_textures() {
+    textures_due = false;
     if (!data)
         return;
     texture.clear();
+    bool released = false;
+    for (int i = 0; data[i].type != DAT_END && !released; i++)
+        released = data[i].type == DAT_BITMAP && !bitmap_has_pixels(data[i].dat);
+    DATAFILE* pixels = released ? datafile_reload_pixels() : nullptr;
     for (int i = 0; data[i].type != DAT_END; i++) {
         if (data[i].type != DAT_BITMAP)
             continue;
         BITMAP* bmp = static_cast<BITMAP*>(data[i].dat);
-        unsigned name = allegro_gl_make_masked_texture(bmp);
+        BITMAP* source = bitmap_has_pixels(bmp) ? bmp
+                         : pixels               ? same_bitmap(pixels, i, bmp)
+                                                : nullptr;
+        // A picture with no pixels anywhere draws untextured, as an unknown one does.
+        if (!source)
+            continue;
+        unsigned name = allegro_gl_make_masked_texture(source);
         texture[reinterpret_cast<uintptr_t>(bmp)] = name;
         texture[static_cast<uintptr_t>(i)] = name;
         glBindTexture(GL_TEXTURE_2D, name);
@@ -28,6 +55,13 @@ void install_textures() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     }
+    if (pixels)
+        unload_datafile(pixels);
+}
+
+void install_textures_on_first_draw() {
+    texture.clear();
+    textures_due = true;
 }
 
 void gl_setcolor(int color) {
@@ -74,6 +108,8 @@ constexpr QuadCoords upside_down = {{0, 1, 1, 0}, {0, 0, 1, 1}};
 
 // An unknown key is entered with texture 0, so a missing picture draws untextured.
 void bind_texture(uintptr_t key) {
+    if (textures_due)
+        install_textures();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture[key]);
 }

@@ -13,8 +13,12 @@ struct bmpHashStruct {
 using TextureRegistry = std::map<uintptr_t, unsigned, bmpHashStruct>;
 extern TextureRegistry texture; // key -> OpenGL texture name
 
-// Rebuilds the registry from data's bitmaps. Called by setup_screen after every display change.
+// Rebuilds the registry from data's bitmaps now. A bitmap whose pixels were released
+// (datafile_release_pixels) takes its picture from datafile_reload_pixels instead.
 void install_textures();
+// Empties the registry and leaves install_textures to the first draw of a datafile picture:
+// setup_screen's way, so the title menu, which shows none, never holds them.
+void install_textures_on_first_draw();
 
 void gl_setcolor(int color);
 void gl_rectfill(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);

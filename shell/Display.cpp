@@ -81,6 +81,24 @@ bool open_mode(bool full) {
     return set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
 }
 
+// The media datafile, checked before and after loading; ends the program when it is damaged,
+// cannot be loaded or does not hold what the game reads. Checked on every loading: the file may
+// have been replaced since the last one.
+DATAFILE* load_checked_datafile() {
+    std::string why;
+    if (!datafile_check_file(DATAFILE_PATH, why))
+        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
+                    DATAFILE_PATH, why.c_str());
+    DATAFILE* d = load_datafile(DATAFILE_PATH);
+    if (!d)
+        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\".",
+                    DATAFILE_PATH);
+    if (!datafile_check_contents(d, why))
+        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
+                    DATAFILE_PATH, why.c_str());
+    return d;
+}
+
 } // namespace
 
 ScreenShape screen_shape(int mode, int dw, int dh, float desktop_ratio) {
@@ -174,19 +192,11 @@ int setup_screen(int want_fullscreen) {
         unload_datafile(data);
         data = nullptr;
     }
-    // Checked on every reopening too: the file may have been replaced since the last one.
-    std::string why;
-    if (!datafile_check_file(DATAFILE_PATH, why))
-        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
-                    DATAFILE_PATH, why.c_str());
-    data = load_datafile(DATAFILE_PATH);
-    if (!data)
-        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\".",
-                    DATAFILE_PATH);
-    if (!datafile_check_contents(data, why))
-        fatal_error("FATAL ERROR: Could not load the pictures and sounds from \"%s\": %s.",
-                    DATAFILE_PATH, why.c_str());
-    install_textures();
+    data = load_checked_datafile();
+    // The title shows no pictures: their textures wait for the first one drawn, and the
+    // pixels the file gives again then.
+    datafile_release_pixels(data);
+    install_textures_on_first_draw();
 
     allegro_gl_set_allegro_mode();
     allegro_gl_flip_texture(-1);
@@ -240,6 +250,28 @@ void fatal_error(const char* format, ...) {
     allegro_message("%s", message);
     allegro_exit();
     exit(-1);
+}
+
+void datafile_release_pixels(DATAFILE* d) {
+    for (int i = 0; d && d[i].type != DAT_END; i++) {
+        BITMAP* b = static_cast<BITMAP*>(d[i].dat);
+        if (d[i].type != DAT_BITMAP || !b || !is_memory_bitmap(b) || is_sub_bitmap(b))
+            continue;
+        // A memory bitmap's pixels are one block of their own beside the bitmap, which
+        // destroy_bitmap frees only when it is still there.
+        free(b->dat);
+        b->dat = nullptr;
+        for (int y = 0; y < b->h; y++)
+            b->line[y] = nullptr;
+    }
+}
+
+bool bitmap_has_pixels(const void* bitmap) {
+    return bitmap && static_cast<const BITMAP*>(bitmap)->dat;
+}
+
+DATAFILE* datafile_reload_pixels() {
+    return load_checked_datafile();
 }
 
 void* datafile_object(int index, int type) {

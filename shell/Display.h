@@ -27,10 +27,11 @@ void apply_screen_shape(int mode);
 
 // Once at start-up, before any graphics mode: colour depth, desktop size, window 800 x 600.
 void get_video_info();
-// Opens the display (window first unless want_fullscreen) and reloads datafile, textures and
-// fonts. Returns -1 for full screen, 0 for a window, and stores that in fullscreen; ends the
-// program when nothing opens, when a font cannot be loaded, or when the datafile is damaged,
-// cannot be loaded or does not hold what the game reads (shell/DatafileCheck.h).
+// Opens the display (window first unless want_fullscreen) and reloads datafile and fonts; the
+// textures follow at the first picture drawn (render/GlCompat.h). Returns -1 for full screen, 0 for
+// a window, and stores that in fullscreen; ends the program when nothing opens, when a font cannot
+// be loaded, or when the datafile is damaged, cannot be loaded or does not hold what the game reads
+// (shell/DatafileCheck.h).
 int setup_screen(int want_fullscreen);
 // Releases the three fonts; called before the context they live in goes away.
 void release_fonts();
@@ -38,6 +39,15 @@ void release_fonts();
 // (its type from the extension), replacing an old one whole; a failure writes nothing, reports
 // nothing and returns false.
 bool save_screenshot(const char* filename);
+
+// Frees the pixels of the datafile's bitmaps, keeping each bitmap with its size: what the
+// game reads of them once their textures exist. Drawing into or from them is no longer possible.
+void datafile_release_pixels(DATAFILE* d);
+// False for a bitmap whose pixels were released, or none.
+bool bitmap_has_pixels(const void* bitmap);
+// The media datafile loaded and checked again, for the pixels of released bitmaps; the caller
+// unloads it. Ends the program as setup_screen does when the file no longer loads.
+DATAFILE* datafile_reload_pixels();
 
 // The object at index of data when it is of the given type (DAT_BITMAP, DAT_SAMPLE); null
 // when no datafile is loaded, the index lies outside it or the object is of another kind.

@@ -269,6 +269,12 @@ void BM_SetupPart(benchmark::State& state) {
         int size;
     } fonts[] = {{"fonts/vinet.ttf", 14}, {"fonts/GiddyupStd.ttf", 32}, {"fonts/HoboStd.ttf", 18}};
     const int part = int(state.range(0));
+    // setup_screen keeps the datafile's bitmaps without pixels: the textures are made from a
+    // whole copy, as the first picture drawn makes them.
+    DATAFILE* const kept = data;
+    DATAFILE* whole = part == 1 ? load_datafile("media/grubbo.dat") : nullptr;
+    if (whole)
+        data = whole;
     for (auto _ : state) {
         if (part == 0) {
             DATAFILE* d = load_datafile("media/grubbo.dat");
@@ -285,6 +291,11 @@ void BM_SetupPart(benchmark::State& state) {
             else
                 my_destroy_font(f);
         }
+    }
+    if (whole) {
+        data = kept;
+        install_textures_on_first_draw();
+        unload_datafile(whole);
     }
 }
 

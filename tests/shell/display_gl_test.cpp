@@ -2,10 +2,13 @@
 
 #include <allegro.h>
 #include <alleggl.h>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "gl_support.h"
+#include "render/GlCompat.h"
 #include "render/fudgefont.h"
 #include "shell/Display.h"
 
@@ -55,6 +58,85 @@ TEST_F(SetupScreen, OpensAWindowAndReloadsEverythingEachTime) {
     EXPECT_NE(data, nullptr);
     EXPECT_NE(fMenu, nullptr);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+using Screens = std::vector<std::vector<Rgb>>;
+
+// Every picture of the datafile side by side in rows, a screen at a time, then a screen of text
+// in each font: what was drawn, screen by screen.
+Screens draw_every_picture_and_font() {
+    Screens shots;
+    gl_test_reset();
+    int x = 0, y = 0, row = 0;
+    bool drawn = false;
+    for (int i = 0; data[i].type != DAT_END; i++) {
+        const BITMAP* b = datafile_bitmap(i);
+        if (!b)
+            continue;
+        if (x + b->w > SCREEN_W) {
+            x = 0;
+            y += row + 1;
+            row = 0;
+        }
+        if (y + b->h > SCREEN_H && drawn) {
+            shots.push_back(gl_test_screen());
+            gl_test_reset();
+            x = y = row = 0;
+        }
+        gl_draw_sprite_ex(i, x, y);
+        drawn = true;
+        x += b->w + 1;
+        row = std::max(row, b->h);
+    }
+    shots.push_back(gl_test_screen());
+    gl_test_reset();
+    my_color(255, 255, 255);
+    const char* text = "Grubbo the Hog: 1234567890 ,.;:!?'\"()";
+    my_print(fTitle, 10, 10, 0, "%s", text);
+    my_print(fMenu, 10, 80, 0, "%s", text);
+    my_print(fDialog, 10, 120, 0, "%s", text);
+    shots.push_back(gl_test_screen());
+    return shots;
+}
+
+size_t lit_pixels(const std::vector<Rgb>& shot) {
+    return size_t(
+        std::count_if(shot.begin(), shot.end(), [](const Rgb& p) { return p.r || p.g || p.b; }));
+}
+
+// The datafile keeps no pixels once the display is open: each opening's textures come from the
+// file again, at the first picture drawn, and must show every picture as textures made straight
+// from a whole copy of the file do, before and after a display change.
+TEST_F(SetupScreen, EveryPictureAndFontDrawsTheSameAfterADisplayChange) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(setup_screen(0), 0);
+    const Screens first = draw_every_picture_and_font();
+
+    DATAFILE* const kept = data;
+    DATAFILE* whole = load_datafile("media/grubbo.dat");
+    ASSERT_NE(whole, nullptr);
+    data = whole;
+    install_textures();
+    const Screens reference = draw_every_picture_and_font();
+    data = kept;
+    install_textures_on_first_draw();
+    unload_datafile(whole);
+
+    ASSERT_EQ(setup_screen(0), 0);
+    const Screens again = draw_every_picture_and_font();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ASSERT_EQ(first.size(), reference.size());
+    ASSERT_EQ(again.size(), reference.size());
+    for (size_t n = 0; n < reference.size(); n++) {
+        const bool fonts = n + 1 == reference.size();
+        SCOPED_TRACE(fonts ? "the fonts" : "pictures, screen " + std::to_string(n + 1));
+        EXPECT_GT(lit_pixels(reference[n]), reference[n].size() / (fonts ? 200 : 20))
+            << "nothing much drawn";
+        EXPECT_TRUE(first[n] == reference[n]) << "the first opening differs";
+        EXPECT_TRUE(again[n] == reference[n]) << "after the display change";
+    }
 }
 
 TEST_F(SetupScreen, RefusedFullScreenFallsBackToTheWindow) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 #include "screens/Menu.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Written by Allegro's window thread, read by the frame loop.
 std::atomic<bool> close_requested{false};
+// Off until the songs are in: start-up shows the title's first frame before it starts the sound.
+bool music_on = true;
 // F12 came through the keyboard buffer and its screenshot has not been reported yet. The press
 // in the buffer counts, not the key's state: a release and a new press between two frames
 // still make a new press.
@@ -71,7 +74,7 @@ void loop_close_button() {
 }
 
 void loop_music_step() {
-    if (midi_pos >= 0)
+    if (!music_on || midi_pos >= 0)
         return;
     currentSong++;
     if (currentSong > SONG_COUNT - 1)
@@ -182,19 +185,28 @@ int grubbo_main(int want_fullscreen) {
     if (want_fullscreen && !fullscreen)
         puts("Full screen could not be opened: playing in a window.");
 
+    level = new Level();
+    toProcess.push_back(&menu);
+    menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
+    timer.TimeElapsed(); // the first frame does not count the loading time
+
+    // The title on screen first: no key can reach a window not yet shown, and the music
+    // starts a frame later.
+    std::vector<int> keylist;
+    music_on = false;
+    loop_frame(timer, keylist);
     install_keyboard();
     joystick.Install();
     sound_install();
     set_volume(255, 191);
     load_songs();
-
-    level = new Level();
-    toProcess.push_back(&menu);
-    menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
-    timer.TimeElapsed(); // the first frame does not count the loading time
+    music_on = true;
+    // What start-up only borrowed (the fonts' rasterising, the first frame's shaders) goes
+    // back to the system instead of staying resident beside the menu.
+    malloc_trim(0);
+    timer.TimeElapsed();
     puts("Start-up complete.");
 
-    std::vector<int> keylist;
     while (!done)
         loop_frame(timer, keylist);
 

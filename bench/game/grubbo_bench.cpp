@@ -1,10 +1,11 @@
 // Measures, side by side under one display, each figure with its target: the time from process
 // start to the title menu on screen; setup_screen against a bare mode set; a play-screen frame
 // against an empty frame on each shipped level at its busiest view, and on levels 10 and 100
-// times as long made here from the hen house (the same view on screen); the menu's CPU use over
-// 10 s with frame pacing on against a bare AllegroGL window paced the same way; resident memory
-// on the menu against the bare window; Level::Load per megabyte. Timed figures are medians of
-// several runs: the machine may be shared.
+// times as long made here from the hen house (the same view on screen; frames of the three
+// lengths in turn, wall and CPU time); the menu's CPU use over 10 s with frame pacing on against
+// a bare AllegroGL window paced the same way; resident memory on the menu against the bare
+// window; Level::Load per megabyte. Timed figures are medians of several runs: the machine may
+// be shared.
 #include <benchmark/benchmark.h>
 
 #include <allegro.h>
@@ -21,12 +22,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <list>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -127,7 +130,8 @@ void lengthen(int times) {
 struct Scene {
     View view;
     std::vector<Apple> food;
-    float pigX = 0;
+    float pigX = 0, pigY = 0;
+    int refills = 0; // frames that found food eaten: the pig was placed within its reach
 
     bool Load(int n, int times = 1) {
         if (!level->Load(level_name(n).c_str()))
@@ -138,28 +142,45 @@ struct Scene {
         food.clear();
         for (const Apple* a : level->apples)
             food.push_back(*a);
-        // The pig in the middle half of the view, but out of reach of the food, so that a frame
-        // eats nothing and the same frame can be measured again and again.
-        pigX = float(view.camX + SCREEN_W / 2);
-        for (int d = 0; d < SCREEN_W / 4; d += 8) {
-            const float x = float(view.camX + SCREEN_W / 2 + (d / 8 % 2 ? d : -d));
-            if (std::none_of(food.begin(), food.end(),
-                             [&](const Apple& a) { return std::fabs(a.x - x) < 140; })) {
-                pigX = x;
+        // The pig where the camera stays (the middle half of the view across, its middle third
+        // down) but out of the food's reach, so that a frame eats nothing and the same frame
+        // can be measured again and again: on the ground if it can be, else in the air above
+        // the middle (lying food homes in on a point 32 px above the pig from 128 px away).
+        const int middle = view.camX + SCREEN_W / 2;
+        pigX = float(middle);
+        pigY = float(level->HeightUnder(pigX));
+        for (int d = 0; d <= SCREEN_W / 4; d += COLUMN_WIDTH)
+            for (const int x : {middle + d, middle - d})
+                if (OutOfFoodReach(float(x), float(level->HeightUnder(float(x))))) {
+                    pigX = float(x);
+                    pigY = float(level->HeightUnder(pigX));
+                    return true;
+                }
+        for (int y = int(pigY); y >= view.camY + SCREEN_H / 3; y -= COLUMN_WIDTH)
+            if (OutOfFoodReach(pigX, float(y))) {
+                pigY = float(y);
                 break;
             }
-        }
         return true;
+    }
+
+    bool OutOfFoodReach(float x, float y) const {
+        constexpr float REACH = 140; // px, a little beyond the homing range
+        return std::none_of(food.begin(), food.end(), [&](const Apple& a) {
+            return (a.x - x) * (a.x - x) + (a.y - y + 32) * (a.y - y + 32) < REACH * REACH;
+        });
     }
 
     // Food back in place if any was eaten, the pig where it was placed, the chaser off screen
     // so its arrow is drawn too.
     void Reset() {
-        if (level->apples.size() != food.size())
+        if (level->apples.size() != food.size()) {
             level->ReplaceFood(food);
+            refills++;
+        }
         player.Restart();
         player.x = pigX;
-        player.y = float(level->HeightUnder(pigX));
+        player.y = pigY;
         farmer.Restart();
         farmer.x = pigX - 3000;
         farmer.y = player.y;
@@ -221,26 +242,95 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["things_in_view"] = scene.view.things;
 }
 
-// The hen house, range(0) times as long, at the same view: the whole play frame.
-void BM_LongPlayFrame(benchmark::State& state) {
+// One whole play frame: Update, Draw and the flip. Kept out of line so that callgrind can count
+// it by name.
+[[gnu::noinline]] void play_frame() {
+    glClear(GL_COLOR_BUFFER_BIT);
+    game.Update(1.0f / 60);
+    game.Draw(screen);
+    allegro_gl_flip();
+}
+
+// grubbo_bench --frames TIMES N: N play frames on the hen house TIMES as long and nothing else,
+// for counting what a frame costs whatever the machine's load, the driver's rasterising with it
+// when it keeps to one thread (LP_NUM_THREADS=0), as in
+//   valgrind --tool=callgrind --toggle-collect='*play_frame*' grubbo_bench --frames 100 200
+int count_frames(int times, int n) {
     Scene scene;
-    if (!scene.Load(0, int(state.range(0)))) {
-        state.SkipWithError("level file missing");
-        return;
-    }
+    if (!scene.Load(0, times))
+        return 1;
     game.keys = &no_keys;
     warm_up(scene);
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (int i = 0; i < n; i++) {
         scene.Reset();
-        state.ResumeTiming();
-        glClear(GL_COLOR_BUFFER_BIT);
-        game.Update(1.0f / 60);
-        game.Draw(screen);
-        allegro_gl_flip();
+        play_frame();
     }
-    state.counters["things_in_view"] = scene.view.things;
-    state.counters["food"] = double(level->apples.size());
+    fprintf(report, "%d play frames, level00.map %d times as long; food put back %d times\n", n,
+            times, scene.refills);
+    return 0;
+}
+
+// CPU seconds of the whole process: the driver rasterises on threads of its own.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The hen house 1, 10 and 100 times as long, at the same view: one whole play frame of each in
+// turn, the order turning each iteration, so that the machine's load, however it changes,
+// touches the three alike. Each length's wall and CPU time per frame are counters; the
+// benchmark's own time is that of the three frames together.
+constexpr int LENGTHS[] = {1, 10, 100};
+constexpr int NLENGTHS = int(std::size(LENGTHS));
+
+void BM_LongPlayFrames(benchmark::State& state) {
+    Level* const own = level;
+    std::vector<std::unique_ptr<Level>> levels;
+    std::vector<Scene> scenes(NLENGTHS);
+    game.keys = &no_keys;
+    for (int i = 0; i < NLENGTHS; i++) {
+        levels.push_back(std::make_unique<Level>());
+        level = levels.back().get();
+        if (!scenes[size_t(i)].Load(0, LENGTHS[i])) {
+            level = own;
+            state.SkipWithError("level file missing");
+            return;
+        }
+        warm_up(scenes[size_t(i)]);
+    }
+    double wall[NLENGTHS] = {}, cpu[NLENGTHS] = {};
+    int turn = 0;
+    for (auto _ : state) {
+        double together = 0;
+        for (int k = 0; k < NLENGTHS; k++) {
+            const int i = (turn + k) % NLENGTHS;
+            level = levels[size_t(i)].get();
+            scenes[size_t(i)].Reset();
+            const double c0 = process_cpu_seconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            play_frame();
+            const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = process_cpu_seconds();
+            const double w = std::chrono::duration<double>(t1 - t0).count();
+            wall[i] += w;
+            cpu[i] += c1 - c0;
+            together += w;
+        }
+        turn++;
+        state.SetIterationTime(together);
+    }
+    level = own;
+    const double frames = double(state.iterations());
+    int refills = 0;
+    for (int i = 0; i < NLENGTHS; i++) {
+        const std::string x = std::to_string(LENGTHS[i]) + "x";
+        state.counters["ms_" + x] = wall[i] * 1e3 / frames;
+        state.counters["cpu_ms_" + x] = cpu[i] * 1e3 / frames;
+        refills += scenes[size_t(i)].refills;
+    }
+    state.counters["things_in_view"] = scenes[0].view.things;
+    state.counters["refills"] = refills;
 }
 
 void BM_LevelLoad(benchmark::State& state) {
@@ -313,6 +403,7 @@ class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
     std::map<std::string, double> bytes;
+    std::map<std::string, benchmark::UserCounters> counters; // medians, with repetitions
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -320,9 +411,11 @@ class Collector : public benchmark::ConsoleReporter {
                 continue;
             // With repetitions, the median stands for the benchmark.
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median")
+                if (r.aggregate_name == "median") {
                     seconds[r.run_name.str()] =
                         r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+                    counters[r.run_name.str()] = r.counters;
+                }
                 continue;
             }
             if (r.repetitions > 1)
@@ -588,15 +681,28 @@ void summary(const Collector& c) {
                 "ms; Update %.3f ms\n",
                 terrain * 1e3, pigs * 1e3, hud * 1e3, update * 1e3);
     }
-    const double once = get("BM_LongPlayFrame/1");
-    for (int times : {1, 10, 100}) {
-        const double play = get("BM_LongPlayFrame/" + std::to_string(times));
-        if (play < 0 || once < 0)
-            continue;
-        fprintf(report,
-                "play frame, level00.map %3d times as long, the same view: %.3f ms = %.2f x empty "
-                "frame, %+.1f %% against 1 time  target within 10 %%\n",
-                times, play * 1e3, play / empty, (play / once - 1) * 100);
+    auto lengths = c.counters.begin();
+    while (lengths != c.counters.end() && lengths->first.rfind("BM_LongPlayFrames/", 0) != 0)
+        ++lengths;
+    if (lengths != c.counters.end()) {
+        auto counter = [&](const std::string& name) {
+            auto it = lengths->second.find(name);
+            return it == lengths->second.end() ? -1.0 : it->second.value;
+        };
+        const double once = counter("ms_1x"), onceCpu = counter("cpu_ms_1x");
+        for (int times : LENGTHS) {
+            const double play = counter("ms_" + std::to_string(times) + "x");
+            const double cpu = counter("cpu_ms_" + std::to_string(times) + "x");
+            fprintf(report,
+                    "play frame, level00.map %3d times as long, the same view, frames of the three "
+                    "in turn: %.3f ms = %.2f x empty frame, %+.1f %% against 1 time; CPU %.3f ms, "
+                    "%+.1f %%  target within 10 %%\n",
+                    times, play, play / (empty * 1e3), (play / once - 1) * 100, cpu,
+                    (cpu / onceCpu - 1) * 100);
+        }
+        if (counter("refills") > 0)
+            fprintf(report,
+                    "    (the pig ate food in some of those frames: they are not all alike)\n");
     }
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
     fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.6\n",
@@ -666,10 +772,9 @@ BENCHMARK(BM_PlayFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(REPEATS);
 BENCHMARK(BM_PlayFrame)->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongPlayFrame)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
+BENCHMARK(BM_LongPlayFrames)
+    ->UseManualTime()
+    ->MinTime(1.5)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(REPEATS);
 BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond);
@@ -715,6 +820,8 @@ int main(int argc, char** argv) {
     fullscreen = setup_screen(0);
     install_keyboard();
     level = new Level();
+    if (argc > 3 && strcmp(argv[1], "--frames") == 0)
+        return count_frames(atoi(argv[2]), atoi(argv[3]));
 
     Collector collector;
     collector.SetOutputStream(&figures);

@@ -18,17 +18,28 @@ Rgb gl_test_pixel(int x, int y) {
     return {px[0], px[1], px[2]};
 }
 
-std::vector<Rgb> gl_test_screen() {
-    std::vector<uint8_t> buf(size_t(SCREEN_W) * SCREEN_H * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, SCREEN_W, SCREEN_H, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-    std::vector<Rgb> out(size_t(SCREEN_W) * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++) {
-            const uint8_t* p = &buf[(size_t(SCREEN_H - 1 - y) * SCREEN_W + x) * 4];
-            out[size_t(y) * SCREEN_W + x] = {p[0], p[1], p[2]};
-        }
+std::vector<Rgb> gl_test_region(int x, int y, int w, int h) {
+    const std::vector<uint32_t> words = gl_test_region_words(x, y, w, h);
+    std::vector<Rgb> out(words.size());
+    Rgb* o = out.data();
+    for (int j = h - 1; j >= 0; j--)
+        for (const uint32_t *p = &words[size_t(j) * size_t(w)], *end = p + w; p < end; p++)
+            *o++ = {uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p)};
     return out;
+}
+
+std::vector<uint32_t> gl_test_region_words(int x, int y, int w, int h) {
+    // Read as the window stores its pixels (0xAARRGGBB), which the driver copies straight out.
+    std::vector<uint32_t> words(size_t(w) * size_t(h));
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, SCREEN_H - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words.data());
+    for (uint32_t& p : words)
+        p &= 0xFFFFFF;
+    return words;
+}
+
+std::vector<Rgb> gl_test_screen() {
+    return gl_test_region(0, 0, SCREEN_W, SCREEN_H);
 }
 
 bool gl_test_channel_centre(int channel, float* x, float* y) {

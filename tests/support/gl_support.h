@@ -15,6 +15,11 @@ struct Rgb {
 void gl_test_reset();
 // The pixel at screen (x, y), y counted from the top, as last drawn (reads the back buffer).
 Rgb gl_test_pixel(int x, int y);
+// The w x h pixels whose top left is screen (x, y), top row first, in one read.
+std::vector<Rgb> gl_test_region(int x, int y, int w, int h);
+// The same pixels as 0xRRGGBB words, bottom row first as OpenGL keeps them: the quickest to
+// compare, for a test that compares thousands of frames.
+std::vector<uint32_t> gl_test_region_words(int x, int y, int w, int h);
 // The whole screen, top row first.
 std::vector<Rgb> gl_test_screen();
 // The centre of what is lit in one channel (0 red, 1 green, 2 blue), weighted by that channel,

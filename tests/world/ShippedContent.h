@@ -4,11 +4,15 @@
 
 #include <allegro.h>
 #include <cstdio>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "render/GlCompat.h"
 #include "shell/Display.h"
 #include "world/Level.h"
+#include "world/Object.h"
+#include "world/QuadMap.h"
 
 inline std::string shipped_level_path(int n) {
     char name[32];
@@ -22,6 +26,48 @@ inline bool load_shipped_level(int n, Level& lv) {
     const bool loaded = lv.Load(shipped_level_path(n).c_str());
     testing::internal::GetCapturedStdout();
     return loaded;
+}
+
+// Calls look(n, lv) with each shipped level that loads, n being its number, under a trace
+// that names it; returns how many loaded (none: the build has no content).
+template <typename Look> int for_each_shipped_level(Look look) {
+    int levels = 0;
+    for (int n = 0; n < 4; n++) {
+        Level lv;
+        if (!load_shipped_level(n, lv))
+            continue;
+        levels++;
+        SCOPED_TRACE("level " + std::to_string(n));
+        look(n, lv);
+    }
+    return levels;
+}
+
+// A piece of scenery and where its picture covers the world, placed as Object::Draw places it
+// (32 px left of and 64 px above the anchor, at the picture's size): empty for a number that
+// names no picture of the loaded datafile.
+struct Covered {
+    Object* o;
+    int left, top, right, bottom; // right and bottom exclusive
+
+    bool Empty() const { return left >= right; }
+    // Whether any of it falls on a w x h screen whose top left is at camX, camY.
+    bool Shows(int camX, int camY, int w, int h) const {
+        return !Empty() && left < camX + w && right > camX && top < camY + h && bottom > camY;
+    }
+};
+
+// Every piece of the level's scenery in the index's order, with where its picture covers.
+inline std::vector<Covered> scenery_pictures(const Level& lv) {
+    std::list<Object*> all;
+    lv.scenery->CollectAll(&all);
+    std::vector<Covered> out;
+    for (Object* o : all) {
+        const BITMAP* b = datafile_bitmap(o->picture);
+        const int left = o->x - 32, top = o->y - 64;
+        out.push_back({o, left, top, b ? left + b->w : left, b ? top + b->h : top});
+    }
+    return out;
 }
 
 // The shipped media as the game's datafile, with its textures, while the object lives.

@@ -45,24 +45,6 @@ std::vector<Object*> all_scenery(const Level& lv) {
     return {all.begin(), all.end()};
 }
 
-// Where an object's picture covers the world, drawn as Object::Draw does (32 px left of and
-// 64 px above the anchor, at its own size); empty for a number that names no picture.
-struct Covered {
-    const Object* o;
-    int left, top, right, bottom; // right and bottom exclusive
-};
-
-Covered covered(const Object* o) {
-    const BITMAP* b = datafile_bitmap(o->picture);
-    const int left = o->x - 32, top = o->y - 64;
-    return {o, left, top, b ? left + b->w : left, b ? top + b->h : top};
-}
-
-bool picture_shows(const Covered& c, int camX, int camY) {
-    return c.left < c.right && c.left < camX + VIEW_W && c.right > camX && c.top < camY + VIEW_H &&
-           c.bottom > camY;
-}
-
 bool anchored_in_view(const Object* o, int camX, int camY) {
     return anchored_in_walk_view(o, camX, camY);
 }
@@ -87,29 +69,21 @@ class SceneryView : public testing::Test {
 };
 
 TEST_F(SceneryView, EveryPictureThatReachesTheScreenIsAskedFor) {
-    int levels = 0;
-    for (int n = 0; n < 4; n++) {
-        Level lv;
-        if (!load_shipped_level(n, lv))
-            continue;
-        levels++;
-        SCOPED_TRACE("level " + std::to_string(n));
-        std::vector<Covered> all;
-        for (const Object* o : all_scenery(lv))
-            all.push_back(covered(o));
+    const int levels = for_each_shipped_level([](int, Level& lv) {
+        const std::vector<Covered> all = scenery_pictures(lv);
         int misses = 0;
         sweep(lv, [&](int camX, int camY) {
             std::list<Object*> got;
             lv.SceneryInView(&got, camX, camY, VIEW_W, VIEW_H);
             for (const Covered& c : all)
-                if (picture_shows(c, camX, camY) &&
+                if (c.Shows(camX, camY, VIEW_W, VIEW_H) &&
                     std::find(got.begin(), got.end(), c.o) == got.end() && misses++ < 5)
                     ADD_FAILURE() << "camera " << camX << ", " << camY << ": picture "
                                   << c.o->picture << " at " << c.o->x << ", " << c.o->y
                                   << " shows but was not asked for";
         });
         EXPECT_EQ(misses, 0);
-    }
+    });
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";
 }
@@ -128,13 +102,7 @@ void leaves_of(const QuadMap* q, std::map<const Object*, const QuadMap*>* out) {
 TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
     // Whole leaves of up to three: what comes beyond the objects standing in view comes from
     // the leaves that cross an edge of the screen, never from the rest of the level.
-    int levels = 0;
-    for (int n = 0; n < 4; n++) {
-        Level lv;
-        if (!load_shipped_level(n, lv))
-            continue;
-        levels++;
-        SCOPED_TRACE("level " + std::to_string(n));
+    const int levels = for_each_shipped_level([](int n, Level& lv) {
         const std::vector<Object*> all = all_scenery(lv);
         std::map<const Object*, const QuadMap*> leaf;
         leaves_of(lv.scenery, &leaf);
@@ -162,7 +130,7 @@ TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
         printf("level %d: %zu objects; a screen-sized query returns %.1f on average, at most %d "
                "beyond what stands in view\n",
                n, all.size(), double(returned) / double(views), worst);
-    }
+    });
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";
 }
@@ -239,16 +207,12 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
 }
 
 TEST_F(SceneryView, ShippedLevelsSaveBackToTheSameBytes) {
-    int levels = 0;
-    for (int n = 0; n < 4; n++) {
-        Level lv;
-        if (!load_shipped_level(n, lv))
-            continue;
-        levels++;
+    const int levels = for_each_shipped_level([](int n, Level& lv) {
         const std::string path = testing::TempDir() + "world_resaved.map";
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(lv.Save(path.c_str()));
+        const bool saved = lv.Save(path.c_str());
         testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(saved);
         auto bytes = [](const std::string& p) {
             FILE* f = fopen(p.c_str(), "rb");
             std::vector<unsigned char> b;
@@ -260,7 +224,7 @@ TEST_F(SceneryView, ShippedLevelsSaveBackToTheSameBytes) {
         };
         EXPECT_TRUE(bytes(path) == bytes(shipped_level_path(n))) << "level " << n;
         remove(path.c_str());
-    }
+    });
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";
 }

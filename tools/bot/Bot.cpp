@@ -1,4 +1,5 @@
 #include "Bot.h"
+#include "Runs.h"
 
 #include <allegro.h>
 #include <algorithm>
@@ -23,10 +24,6 @@ constexpr int LATEST_JUMP = 48;    // frames: the latest take-off tried
 constexpr int JUMP_STEP = 3;       // frames between take-offs tried
 constexpr int NEVER = -1;
 
-int carried_total() {
-    return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
-}
-
 bool can_take_off() {
     return std::abs(player.y - float(level->HeightUnder(player.x))) < PIG_JUMP_REACH;
 }
@@ -44,15 +41,15 @@ int play_frame(int* collected, int* lost) {
     game.playTime += BOT_STEP;
     if (player.UpdatePig(BOT_STEP))
         return 1;
-    const int beforeContact = carried_total();
+    const int beforeContact = bot_carried();
     if (farmer.UpdateAI(BOT_STEP))
         return -1;
-    const int afterContact = carried_total();
+    const int afterContact = bot_carried();
     if (lost)
         *lost += beforeContact - afterContact;
     if (collected) {
         level->UpdateApples(BOT_STEP);
-        *collected += carried_total() - afterContact;
+        *collected += bot_carried() - afterContact;
     }
     return 0;
 }
@@ -141,13 +138,7 @@ BotRun bot_play(float maxTime) {
     if (!level || level->heights.empty())
         return run;
 
-    player.Restart();
-    farmer.Restart();
-    game.playTime = 0;
-    const int startScore = player.score;
-
-    key[KEY_LEFT] = 0;
-    key[KEY_RIGHT] = 1;
+    const int startScore = bot_start_run();
     while (game.playTime < maxTime) {
         key[KEY_SPACE] = want_jump() ? 1 : 0;
         const int outcome = play_frame(&run.collected, &run.lost);
@@ -157,11 +148,6 @@ BotRun bot_play(float maxTime) {
             break;
         }
     }
-    key[KEY_RIGHT] = 0;
-    key[KEY_SPACE] = 0;
-
-    run.time = game.playTime;
-    run.x = player.x;
-    run.score = player.score - startScore;
+    bot_end_run(&run, startScore);
     return run;
 }

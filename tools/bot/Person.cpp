@@ -1,5 +1,6 @@
 // The bot that plays like a person: it acts on what a frame showed, a reaction time later.
 #include "Bot.h"
+#include "Runs.h"
 
 #include <allegro.h>
 #include <algorithm>
@@ -16,10 +17,6 @@ namespace {
 
 constexpr float RISE_FROM = 16;     // px ahead of the feet where the look at the ground starts
 constexpr float RISE_LOOK_MIN = 64; // px ahead looked at even when standing
-
-int carried_total() {
-    return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
-}
 
 // What one frame showed of the play: the camera, the pig, and the chaser if it was in view.
 struct Sight {
@@ -94,15 +91,9 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
     std::mt19937 frames(seed);
     srand(seed);
     Player::lossTime = 0; // so that a seed's run does not depend on the runs before it
-    player.Restart();
-    farmer.Restart();
-    game.playTime = 0;
+    const int startScore = bot_start_run();
     game.camX = game.camY = 0;
-    const int startScore = player.score;
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
-
-    key[KEY_LEFT] = 0;
-    key[KEY_RIGHT] = 1;
     Sight before = look(rules);
     float pressDown = -1, pressUp = -1; // the tap on its way or under the finger
     while (game.playTime < maxTime) {
@@ -122,15 +113,15 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
             run.finished = true;
             break;
         }
-        const int beforeContact = carried_total();
+        const int beforeContact = bot_carried();
         if (farmer.UpdateAI(dt)) {
             run.caught = true;
             break;
         }
-        const int afterContact = carried_total();
+        const int afterContact = bot_carried();
         run.lost += beforeContact - afterContact;
         level->UpdateApples(dt);
-        run.collected += carried_total() - afterContact;
+        run.collected += bot_carried() - afterContact;
         camera_follow(game.camX, game.camY, player.x, player.y, rules.screenW, rules.screenH,
                       width);
 
@@ -141,11 +132,6 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
         }
         before = now;
     }
-    key[KEY_RIGHT] = 0;
-    key[KEY_SPACE] = 0;
-
-    run.time = game.playTime;
-    run.x = player.x;
-    run.score = player.score - startScore;
+    bot_end_run(&run, startScore);
     return run;
 }

@@ -4,14 +4,12 @@
 // hang.
 #include <algorithm>
 #include <allegro.h>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "characters/Player.h"
@@ -23,17 +21,12 @@
 #include "world/QuadMap.h"
 
 #include "LevelSnapshot.h"
+#include "fuzz_support.h"
 
 namespace {
 
-std::string work_dir, input_path, resave_path;
+std::string input_path, resave_path;
 Level* current = nullptr;
-
-void remove_work_files() {
-    remove(input_path.c_str());
-    remove(resave_path.c_str());
-    rmdir(work_dir.c_str());
-}
 
 // A short run over the loaded level with held keys: right, with jumps, then back left. The
 // steps are long so that the chaser leaves its hold and reaches the pig within the run.
@@ -69,28 +62,15 @@ void play_a_little(Level& lv) {
     gfx_driver = nullptr; // Allegro's shutdown would call into it
 }
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "level fuzz: %s\n", what);
-        abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
-        abort();
+    fuzz_start("level");
     // Load reports every step on standard output; keep the fuzzer's log readable.
     if (!freopen("/dev/null", "w", stdout))
         abort();
-    char dir[] = "/tmp/grubbo_fuzz_XXXXXX";
-    if (!mkdtemp(dir))
-        abort();
-    work_dir = dir;
-    input_path = work_dir + "/input.map";
-    resave_path = work_dir + "/resaved.map";
-    atexit(remove_work_files);
+    input_path = fuzz_file("input.map");
+    resave_path = fuzz_file("resaved.map");
     current = new Level;
     current->Reset();
     current->Plot(8, 640, GROUND_ICE);
@@ -100,14 +80,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    FILE* f = fopen(input_path.c_str(), "wb");
-    check(f != nullptr, "cannot write the input file");
-    check(fwrite(bytes, 1, size, f) == size, "cannot write the input file");
-    fclose(f);
+    fuzz_write(input_path, bytes, size);
 
     const Snapshot before = snapshot(*current);
     if (!current->Load(input_path.c_str())) {
-        check(snapshot(*current) == before, "a refused file changed the level");
+        fuzz_check(snapshot(*current) == before, "a refused file changed the level");
         return 0;
     }
     // Drawing reaches no display here, but its arithmetic runs over whatever was loaded.
@@ -117,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const int camY = int(std::max<int64_t>(ground - 300, INT32_MIN));
         current->Draw(nullptr, column * COLUMN_WIDTH, camY);
     }
-    check(current->Save(resave_path.c_str()), "a loaded level could not be saved");
+    fuzz_check(current->Save(resave_path.c_str()), "a loaded level could not be saved");
     Level back;
-    check(back.Load(resave_path.c_str()), "a saved level could not be loaded");
-    check(snapshot(back) == snapshot(*current), "a saved level loads back different");
+    fuzz_check(back.Load(resave_path.c_str()), "a saved level could not be loaded");
+    fuzz_check(snapshot(back) == snapshot(*current), "a saved level loads back different");
     play_a_little(back);
     // Once more with the ground moved to the top of the int range, where a height plus an
     // offset overflows: a level file may put it there, and mutations seldom reach it.

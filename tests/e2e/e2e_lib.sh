@@ -286,6 +286,16 @@ e2e_wait_level_loads() {
     ! _e2e_ended || e2e_fail "the game ended during play"
 }
 
+# Holds the right arrow until the game has loaded COUNT more levels, the pig running through
+# them, then lets go; fails like e2e_wait_level_loads.
+e2e_run_right() {
+    local before
+    before=$(e2e_level_loads)
+    e2e_keydown Right
+    e2e_wait_level_loads $((before + $1))
+    e2e_keyup Right
+}
+
 # The number of F12 presses the game has reported, saved or not, and the file the last saved
 # one went to.
 _e2e_shots() {

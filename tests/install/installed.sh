@@ -107,17 +107,11 @@ e2e_key Down Return
 e2e_wait_log "level01\.map" || e2e_fail "the horse pastures were not loaded"
 e2e_key space space space space space
 e2e_step "run through the three areas"
-before=$(e2e_level_loads)
-e2e_keydown Right
-e2e_wait_level_loads $((before + 3))
-e2e_keyup Right
+e2e_run_right 3
 e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
 e2e_step "the confrontation, the final level and the ending"
 e2e_key space space space
-before=$(e2e_level_loads)
-e2e_keydown Right
-e2e_wait_level_loads $((before + 1))
-e2e_keyup Right
+e2e_run_right 1
 e2e_key space space space space space space space space space space space space space
 e2e_wait_for "$E2E_TIMEOUT" raised || e2e_fail "the finished story saved no raised score in $player"
 read -r size best < <(e2e_hiscore "$player/grubbo.hi")

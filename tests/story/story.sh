@@ -148,10 +148,7 @@ e2e_keyup Left
 
 # Run through the three areas; the third one's end leads to the confrontation over level 3.
 e2e_step "run through the three areas"
-before=$(e2e_level_loads)
-e2e_keydown Right
-e2e_wait_level_loads $((before + 3))
-e2e_keyup Right
+e2e_run_right 3
 e2e_wait_log "level03\.map" || e2e_fail "the final level was not loaded"
 shot confrontation
 expect_at_least "portrait frame" "$(count confrontation dark 360 215 440 285)" 100
@@ -159,10 +156,7 @@ expect_at_least "portrait frame" "$(count confrontation dark 360 215 440 285)" 1
 # The confrontation's three lines, the final level, then the ending's thirteen lines.
 e2e_step "the confrontation and the final level"
 e2e_key space space space
-before=$(e2e_level_loads)
-e2e_keydown Right
-e2e_wait_level_loads $((before + 1))
-e2e_keyup Right
+e2e_run_right 1
 e2e_step "the ending"
 shot ending
 e2e_key space space space space space space space space space space space space

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 #include <cstdio>
+#include <cstdlib>
 
 #include "display_check.h"
 #include "gl_support.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!test_display_available())
         return SKIP_EXIT;
+    // Mesa's software rasteriser draws with one thread here unless told otherwise: the tests
+    // draw thousands of small frames, each costing less to draw than to hand to a pool of
+    // threads, and a tile's pixels are the same whichever thread draws it.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
         fprintf(stderr, "cannot start Allegro/AllegroGL (is DISPLAY set?)\n");
         return 1;

@@ -139,13 +139,7 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
     // Whole leaves of three that cross the screen's edges bring pieces from off screen; the
     // levels' scenery is laid out so that no frame of a run pays for many of them.
     constexpr long most_beyond = 8;
-    int levels = 0;
-    for (int n = 0; n < 4; n++) {
-        Level lv;
-        if (!load_shipped_level(n, lv))
-            continue;
-        levels++;
-        SCOPED_TRACE("level " + std::to_string(n));
+    const int levels = for_each_shipped_level([&](int n, Level& lv) {
         std::map<const Object*, const QuadMap*> leaf;
         leaves_of(lv.scenery, &leaf);
         const WalkFigures f = walk_along_the_ground(lv);
@@ -167,7 +161,7 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
             ADD_FAILURE() << "camera " << f.worstX << ", " << f.worstY << ": " << f.worst
                           << " objects beyond the view (at most " << most_beyond << ")" << beyond;
         }
-    }
+    });
     if (levels == 0)
         GTEST_SKIP() << "no shipped levels in this build";
 }

@@ -1,5 +1,7 @@
 #include "render/fudgefont.h"
 
+#include "render/GlyphBatch.h"
+
 #include <alleggl.h>
 #include <allegro/internal/aintern.h>
 #include <cstdarg>
@@ -336,6 +338,7 @@ FONT* my_load_font(const char* filename, int size) {
     if (converted) {
         // A font at this address before was destroyed, and its strip with it.
         strips.erase(converted);
+        glyph_batch_learn(converted);
         GlyphStrip strip;
         if (make_strip(loaded, pal, strip))
             strips[converted] = strip;
@@ -353,6 +356,7 @@ void my_destroy_font(FONT* f) {
         glDeleteTextures(1, &it->second.texture);
         strips.erase(it);
     }
+    glyph_batch_forget(f);
     allegro_gl_destroy_font(f);
 }
 
@@ -368,6 +372,8 @@ int print_at(FONT* f, int x, int y, const char* text) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (glyph_batch_print(f, x, y, text))
+        return int(strlen(text));
     return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
 }
 

@@ -23,7 +23,8 @@ void my_destroy_font(FONT* f);
 
 void my_color(int r, int g, int b); // colour of all text written afterwards
 // centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws
-// nothing.
+// nothing. Text in printable ASCII in a font from my_load_font goes out as one batch, pixel for
+// pixel as AllegroGL draws it glyph by glyph (render/GlyphBatch.h).
 int my_print(FONT* f, int x, int y, int centre, const char* format, ...);
 int my_print_right(FONT* f, int x, int y, const char* format, ...);
 // As my_print and my_print_right, but each string is one batch of quads sampled linearly

@@ -53,7 +53,7 @@ FONT* loaded[3] = {};
 void release_fonts() {
     for (FONT*& f : loaded) {
         if (f)
-            allegro_gl_destroy_font(f);
+            my_destroy_font(f);
         f = nullptr;
     }
 }
@@ -93,7 +93,7 @@ void BM_LoadFont(benchmark::State& state) {
             state.SkipWithError("font did not load");
             break;
         }
-        allegro_gl_destroy_font(font);
+        my_destroy_font(font);
     }
 }
 

@@ -1,6 +1,7 @@
 // The shipped fonts as the game converts them, against AllegroGL's own ways: fonts converted
-// without the driver's mipmap generation draw exactly as with it, and the HUD's batched text
-// draws exactly as AllegroGL's text does with linear sampling.
+// without the driver's mipmap generation draw exactly as with it, the HUD's batched text draws
+// exactly as AllegroGL's text does with linear sampling, and the game's other text, one batch
+// per string, exactly as AllegroGL draws it glyph by glyph.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
@@ -113,4 +114,48 @@ TEST_F(ShippedFonts, BatchedTextIsAllegroGlTextSampledLinearly) {
         EXPECT_LT(changed, 2000u);
         my_destroy_font(f);
     }
+}
+
+namespace {
+
+float moveX = 0, moveY = 0; // where the next prints below put the origin
+
+// AllegroGL's own text call, a display list per glyph, as the game called it before.
+void glyph_by_glyph(FONT* f, int x, int y, const char* s) {
+    glPushMatrix();
+    glTranslatef(moveX, moveY, 0);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    allegro_gl_printf_ex(f, float(x), float(y), 0, "%s", s);
+    glPopMatrix();
+}
+
+void game_text_moved(FONT* f, int x, int y, const char* s) {
+    glPushMatrix();
+    glTranslatef(moveX, moveY, 0);
+    my_print(f, x, y, 0, "%s", s);
+    glPopMatrix();
+}
+
+} // namespace
+
+TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
+    // The origin moved too: by whole pixels, and by fractions that round differently.
+    struct Case {
+        const char* what;
+        float dx, dy;
+    } cases[] = {{"at the origin", 0, 0}, {"moved 3, 7", 3, 7}, {"moved 0.4, 0.7", 0.4f, 0.7f}};
+    for (const FontFile& file : shipped_fonts) {
+        FONT* f = my_load_font(font_path(file).c_str(), file.size);
+        ASSERT_NE(f, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file.name) + ", " + c.what);
+            moveX = c.dx;
+            moveY = c.dy;
+            EXPECT_EQ(differing(shot(f, glyph_by_glyph), shot(f, game_text_moved)), 0u);
+        }
+        my_destroy_font(f);
+    }
+    moveX = moveY = 0;
 }

@@ -60,7 +60,7 @@ class Text : public testing::Test {
     static void TearDownTestSuite() {
         remove(path.c_str());
         if (blocks)
-            allegro_gl_destroy_font(blocks);
+            my_destroy_font(blocks);
         blocks = nullptr;
     }
     void SetUp() override {

@@ -117,7 +117,8 @@ std::string font_path(const FontFile& f) {
 }
 
 // The game's three fonts, loaded one way or the other, in fMenu, fTitle and fDialog while the
-// object lives.
+// object lives. Fonts converted the old way are drawn by AllegroGL glyph by glyph, as all text
+// was drawn before it went out in one batch per string.
 struct GameFonts {
     bool ok = true;
     explicit GameFonts(bool oldWay) {

@@ -1,0 +1,236 @@
+#include "render/GlyphBatch.h"
+
+#include <alleggl.h>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int FIRST = 32, LAST = 126; // printable ASCII
+
+// One corner of a glyph's quad, relative to the pen: position (px) and texture coordinate.
+struct Corner {
+    float x, y, s, t;
+};
+
+struct Glyph {
+    GLuint texture = 0;
+    Corner corners[4]; // the display list's quad, in its order
+    float advance = 0;           // px, the display list's move of the pen
+};
+
+struct Learnt {
+    Glyph glyphs[LAST - FIRST + 1];
+};
+
+std::map<const FONT*, Learnt> fonts;
+
+// A column-major OpenGL matrix, with the driver's own arithmetic: a corner lands on exactly the
+// same coordinates as under AllegroGL's matrix per glyph, and so samples the texture alike
+// (the font textures sit at the edge between magnified and minified sampling, where the last
+// bit of a coordinate decides which one a glyph gets).
+struct Matrix {
+    float m[16];
+    float at(int row, int col) const { return m[col * 4 + row]; }
+    // As glTranslatef does it.
+    void Translate(float x, float y, float z) {
+        for (int r = 0; r < 4; r++)
+            m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+    }
+    // a times b, as the driver combines projection and modelview.
+    static Matrix Product(const Matrix& a, const Matrix& b) {
+        Matrix p;
+        for (int i = 0; i < 4; i++)
+            for (int j = 0; j < 4; j++)
+                p.m[j * 4 + i] = a.at(i, 0) * b.at(0, j) + a.at(i, 1) * b.at(1, j) +
+                                 a.at(i, 2) * b.at(2, j) + a.at(i, 3) * b.at(3, j);
+        return p;
+    }
+    // The vertex (x, y, 0, 1) in clip coordinates.
+    void Transform(float x, float y, float out[4]) const {
+        for (int r = 0; r < 4; r++)
+            out[r] = at(r, 0) * x + at(r, 1) * y + at(r, 3);
+    }
+};
+
+// A feedback volume in which a window coordinate is the object coordinate plus HALF, exactly:
+// the scale 2 / 1024 and the shift are powers of two.
+constexpr int HALF = 512;
+constexpr GLint FEEDBACK_FLOATS = 2 * 2 * (2 + 3 * 11); // two glyphs of two triangles each
+constexpr GLfloat ORIGIN_DEPTH = 0.5f;                  // window depth of z = 0
+
+// The texture AllegroGL binds for each character: one per range, listed in range order.
+bool range_texture(FONT* f, int c, GLuint* texture) {
+    const int ranges = get_font_ranges(f);
+    if (ranges <= 0)
+        return false;
+    std::vector<GLuint> ids(size_t(ranges) + 1);
+    if (allegro_gl_list_font_textures(f, ids.data(), ids.size()) != size_t(ranges))
+        return false;
+    for (int r = 0; r < ranges; r++)
+        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r)) {
+            *texture = ids[size_t(r)];
+            return true;
+        }
+    return false;
+}
+
+// Draws the character twice in a row through AllegroGL in feedback mode: the first copy gives
+// its triangles, the second where the first left the pen.
+bool learn_glyph(FONT* f, int c, Glyph& g) {
+    if (!range_texture(f, c, &g.texture))
+        return false;
+    GLfloat buffer[FEEDBACK_FLOATS];
+    // The state is saved by value: a caller's matrix and attribute stacks may be full.
+    const GLenum modes[3] = {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE};
+    const GLenum reads[3] = {GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX, GL_TEXTURE_MATRIX};
+    GLfloat saved[3][16];
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    for (int m = 0; m < 3; m++) {
+        glGetFloatv(reads[m], saved[m]);
+        glMatrixMode(modes[m]);
+        glLoadIdentity();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-HALF, HALF, -HALF, HALF, -1, 1);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE), texturing = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, 2 * HALF, 2 * HALF);
+    glFeedbackBuffer(FEEDBACK_FLOATS, GL_3D_COLOR_TEXTURE, buffer);
+    glRenderMode(GL_FEEDBACK);
+    allegro_gl_printf_ex(f, 0, 0, 0, "%c%c", c, c);
+    const GLint used = glRenderMode(GL_RENDER);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    if (!texturing)
+        glDisable(GL_TEXTURE_2D);
+    for (int m = 0; m < 3; m++) {
+        glMatrixMode(modes[m]);
+        glLoadMatrixf(saved[m]);
+    }
+    glMatrixMode(GLenum(matrixMode));
+
+    std::vector<Corner> both;
+    for (GLint i = 0; i < used;) {
+        if (used - i < 2 + 3 * 11 || buffer[i] != GL_POLYGON_TOKEN || buffer[i + 1] != 3)
+            return false;
+        i += 2;
+        for (int k = 0; k < 3; k++, i += 11) {
+            const GLfloat* v = buffer + i; // x y z, r g b a, s t r q
+            if (v[2] != ORIGIN_DEPTH || v[9] != 0 || v[10] != 1)
+                return false;
+            both.push_back({v[0] - HALF, v[1] - HALF, v[7], v[8]});
+        }
+    }
+    // Each copy is one quad, sent back as two triangles sharing a side: (0 1 3, 1 2 3) or
+    // (0 1 2, 0 2 3). It is drawn again as that quad: the renderer samples a quad whose
+    // triangles share their corners as one rectangle.
+    constexpr size_t PER_COPY = 6;
+    if (both.size() != 2 * PER_COPY)
+        return false;
+    g.advance = both[PER_COPY].x - both[0].x;
+    for (size_t k = 0; k < PER_COPY; k++) {
+        const Corner &a = both[k], &b = both[PER_COPY + k];
+        if (b.x - a.x != g.advance || b.y != a.y || b.s != a.s || b.t != a.t)
+            return false;
+    }
+    auto same = [](const Corner& a, const Corner& b) {
+        return a.x == b.x && a.y == b.y && a.s == b.s && a.t == b.t;
+    };
+    const Corner* t = both.data();
+    if (same(t[1], t[3]) && same(t[2], t[5])) {
+        const Corner quad[4] = {t[0], t[1], t[4], t[2]};
+        std::copy(quad, quad + 4, g.corners);
+    } else if (same(t[0], t[3]) && same(t[2], t[4])) {
+        const Corner quad[4] = {t[0], t[1], t[2], t[5]};
+        std::copy(quad, quad + 4, g.corners);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool glyph_batch_learn(FONT* converted) {
+    glyph_batch_forget(converted);
+    if (!converted)
+        return false;
+    Learnt learnt;
+    for (int c = FIRST; c <= LAST; c++)
+        if (!learn_glyph(converted, c, learnt.glyphs[c - FIRST]))
+            return false;
+    fonts[converted] = std::move(learnt);
+    return true;
+}
+
+void glyph_batch_forget(const FONT* converted) {
+    fonts.erase(converted);
+}
+
+bool glyph_batch_print(FONT* converted, int x, int y, const char* text) {
+    const auto it = fonts.find(converted);
+    if (it == fonts.end())
+        return false;
+    for (const char* c = text; *c; c++)
+        if (*c < FIRST || *c > LAST)
+            return false;
+    const Learnt& learnt = it->second;
+    // The state AllegroGL sets and puts back around its text, so what follows sees no change.
+    GLint matrixMode = GL_MODELVIEW, frontFace = GL_CCW, cullFace = GL_BACK, bound = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    Matrix projection, modelview;
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
+    // The corners go out already transformed, as the driver would have transformed them under
+    // each glyph's own matrix, through identity matrices.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    Matrix pen = modelview;
+    pen.Translate(float(x), float(y), 0);
+    GLuint texture = 0;
+    bool open = false;
+    for (const char* c = text; *c; c++) {
+        const Glyph& g = learnt.glyphs[*c - FIRST];
+        if (!open || g.texture != texture) {
+            if (open)
+                glEnd();
+            texture = g.texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glBegin(GL_QUADS);
+            open = true;
+        }
+        const Matrix mvp = Matrix::Product(projection, pen);
+        for (const Corner& v : g.corners) {
+            float clip[4];
+            mvp.Transform(v.x, v.y, clip);
+            glTexCoord2f(v.s, v.t);
+            glVertex4fv(clip);
+        }
+        pen.Translate(g.advance, 0, 0);
+    }
+    if (open)
+        glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelview.m);
+    glMatrixMode(GLenum(matrixMode));
+    glFrontFace(GLenum(frontFace));
+    glCullFace(GLenum(cullFace));
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return true;
+}

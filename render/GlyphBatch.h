@@ -1,0 +1,18 @@
+// AllegroGL's text in one batch per string: the same textures, triangles and texture
+// coordinates as its display list per glyph, read back once when the font is converted, so a
+// string costs one draw instead of one per glyph (each of those costs far more than its few
+// pixels on a software renderer) and comes out pixel for pixel as AllegroGL draws it.
+#pragma once
+
+#include <allegro.h>
+
+// Called by my_load_font with the converted font's context current: learns how AllegroGL
+// draws each printable ASCII character. False (the font is then drawn glyph by glyph) when it
+// draws any of them in a way the batch cannot repeat.
+bool glyph_batch_learn(FONT* converted);
+// Forgets a font, before it is destroyed or when a new font takes its address.
+void glyph_batch_forget(const FONT* converted);
+// Draws text with the pen at (x, y) as allegro_gl_printf_ex would, blending as the caller set
+// it up; false, with nothing drawn, when the font is not learnt or the text holds a character
+// beyond printable ASCII.
+bool glyph_batch_print(FONT* converted, int x, int y, const char* text);

@@ -17,7 +17,7 @@ struct Corner {
 struct Glyph {
     GLuint texture = 0;
     Corner corners[4]; // the display list's quad, in its order
-    float advance = 0;           // px, the display list's move of the pen
+    float advance = 0; // px, the display list's move of the pen
 };
 
 struct Learnt {
@@ -156,6 +156,65 @@ bool learn_glyph(FONT* f, int c, Glyph& g) {
     return true;
 }
 
+// A corner ready to draw: in clip coordinates, with its texture coordinate and, while text is
+// held, the colour it was printed in.
+struct Vertex {
+    float clip[4];
+    float s, t;
+    float colour[4];
+};
+
+bool holding = false;
+std::vector<Vertex> held, scratch;
+GLuint heldTexture = 0; // of every vertex in held or scratch
+
+// Draws the quads in heldTexture and empties the list, leaving the state as it was. The state
+// AllegroGL sets and puts back around its text is set and put back alike.
+void draw_run(std::vector<Vertex>& run) {
+    GLint matrixMode = GL_MODELVIEW, frontFace = GL_CCW, cullFace = GL_BACK, bound = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLfloat projection[16], modelview[16], colour[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    // The corners are already transformed, as the driver would have transformed them under
+    // each glyph's own matrix: they go through identity matrices.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    if (holding) {
+        // Held text was printed with texturing and blending on, as print calls leave them.
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glBindTexture(GL_TEXTURE_2D, heldTexture);
+    glBegin(GL_QUADS);
+    for (const Vertex& v : run) {
+        if (holding)
+            glColor4fv(v.colour);
+        glTexCoord2f(v.s, v.t);
+        glVertex4fv(v.clip);
+    }
+    glEnd();
+    run.clear();
+    glColor4fv(colour);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelview);
+    glMatrixMode(GLenum(matrixMode));
+    glFrontFace(GLenum(frontFace));
+    glCullFace(GLenum(cullFace));
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
 } // namespace
 
 bool glyph_batch_learn(FONT* converted) {
@@ -176,61 +235,48 @@ void glyph_batch_forget(const FONT* converted) {
 
 bool glyph_batch_print(FONT* converted, int x, int y, const char* text) {
     const auto it = fonts.find(converted);
-    if (it == fonts.end())
+    bool batched = it != fonts.end();
+    for (const char* c = text; batched && *c; c++)
+        batched = *c >= FIRST && *c <= LAST;
+    if (!batched) {
+        // The caller draws this text itself, after what is held.
+        if (!held.empty())
+            draw_run(held);
         return false;
-    for (const char* c = text; *c; c++)
-        if (*c < FIRST || *c > LAST)
-            return false;
+    }
     const Learnt& learnt = it->second;
-    // The state AllegroGL sets and puts back around its text, so what follows sees no change.
-    GLint matrixMode = GL_MODELVIEW, frontFace = GL_CCW, cullFace = GL_BACK, bound = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    glGetIntegerv(GL_FRONT_FACE, &frontFace);
-    glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     Matrix projection, modelview;
     glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
-    // The corners go out already transformed, as the driver would have transformed them under
-    // each glyph's own matrix, through identity matrices.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (holding)
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    // AllegroGL moves the matrix by each glyph's advance and draws the glyph's quad under it.
     Matrix pen = modelview;
     pen.Translate(float(x), float(y), 0);
-    GLuint texture = 0;
-    bool open = false;
+    std::vector<Vertex>& out = holding ? held : scratch;
     for (const char* c = text; *c; c++) {
         const Glyph& g = learnt.glyphs[*c - FIRST];
-        if (!open || g.texture != texture) {
-            if (open)
-                glEnd();
-            texture = g.texture;
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glBegin(GL_QUADS);
-            open = true;
-        }
+        if (!out.empty() && g.texture != heldTexture)
+            draw_run(out);
+        heldTexture = g.texture;
         const Matrix mvp = Matrix::Product(projection, pen);
         for (const Corner& v : g.corners) {
-            float clip[4];
-            mvp.Transform(v.x, v.y, clip);
-            glTexCoord2f(v.s, v.t);
-            glVertex4fv(clip);
+            Vertex& w = out.emplace_back();
+            mvp.Transform(v.x, v.y, w.clip);
+            w.s = v.s;
+            w.t = v.t;
+            std::copy(colour, colour + 4, w.colour);
         }
         pen.Translate(g.advance, 0, 0);
     }
-    if (open)
-        glEnd();
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection.m);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(modelview.m);
-    glMatrixMode(GLenum(matrixMode));
-    glFrontFace(GLenum(frontFace));
-    glCullFace(GLenum(cullFace));
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (!holding)
+        draw_run(out);
     return true;
+}
+
+void glyph_batch_hold(bool on) {
+    if (!on && !held.empty())
+        draw_run(held);
+    holding = on;
 }

@@ -13,6 +13,18 @@ bool glyph_batch_learn(FONT* converted);
 // Forgets a font, before it is destroyed or when a new font takes its address.
 void glyph_batch_forget(const FONT* converted);
 // Draws text with the pen at (x, y) as allegro_gl_printf_ex would, blending as the caller set
-// it up; false, with nothing drawn, when the font is not learnt or the text holds a character
-// beyond printable ASCII.
+// it up; false, with nothing of it drawn, when the font is not learnt or the text holds a
+// character beyond printable ASCII (held text is then drawn, so the caller's comes after it).
 bool glyph_batch_print(FONT* converted, int x, int y, const char* text);
+// While on, the strings printed are drawn together, one draw for each run of glyphs in one
+// texture, when it is turned off (and the run so far whenever the texture changes). Between
+// on and off only text may be printed and its colour changed: nothing else is drawn.
+void glyph_batch_hold(bool on);
+
+// Holds the text printed during its life.
+struct GlyphBatchHold {
+    GlyphBatchHold() { glyph_batch_hold(true); }
+    ~GlyphBatchHold() { glyph_batch_hold(false); }
+    GlyphBatchHold(const GlyphBatchHold&) = delete;
+    GlyphBatchHold& operator=(const GlyphBatchHold&) = delete;
+};

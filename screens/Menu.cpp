@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/GlyphBatch.h"
 #include "render/fudgefont.h"
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
@@ -302,12 +303,17 @@ void Menu::ProcessOptions(int item) {
 void Menu::Draw(BITMAP*) {
     const int top = SCREEN_H / 4;
     const int middle = SCREEN_W / 2;
-    my_color(0, 0, 0);
-    my_print(fTitle, middle, 100, 1, "Grubbo the Hog");
-    for (int i = 0; i < int(items.size()); i++)
-        my_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
-    my_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
-    my_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
+    {
+        // Drawn together, a draw for each font; the high score, below every item, comes before
+        // the marker so that it joins the items in theirs.
+        const GlyphBatchHold together;
+        my_color(0, 0, 0);
+        my_print(fTitle, middle, 100, 1, "Grubbo the Hog");
+        for (int i = 0; i < int(items.size()); i++)
+            my_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
+        my_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
+        my_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
+    }
 
     my_color(255, 255, 0);
     builtin_print(0, SCREEN_H - 8, credits_line);

@@ -11,6 +11,7 @@
 
 #include "FontReference.h"
 #include "gl_support.h"
+#include "render/GlyphBatch.h"
 #include "render/fudgefont.h"
 
 namespace {
@@ -158,4 +159,44 @@ TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
         my_destroy_font(f);
     }
     moveX = moveY = 0;
+}
+
+TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
+    // The fonts and colours change from line to line; the colour last set stays set after.
+    FONT* fonts[3] = {};
+    for (int i = 0; i < 3; i++) {
+        fonts[i] = my_load_font(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
+        ASSERT_NE(fonts[i], nullptr);
+    }
+    auto draw = [&](Print print) {
+        gl_test_reset();
+        glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        int y = 3;
+        for (int i = 0; i < 12; i++) {
+            my_color(i % 3 ? 0 : 255, i % 2 ? 0 : 128, 40 * i);
+            FONT* f = fonts[i % 4 == 3 ? 1 : i % 2 * 2];
+            print(f, 10 + 3 * i, y, lines[i % 9]);
+            y += text_height(f) / 2; // lines overlap: their order shows
+        }
+        my_color(10, 20, 30);
+        print(fonts[0], 400, 3, "and after");
+        my_color(200, 0, 0);
+        print(fonts[0], 402, 5, "\xc3\xa9t\xc3\xa9"); // beyond ASCII: over what came before
+        my_color(10, 20, 30);
+        print(fonts[0], 404, 7, "and after that");
+    };
+    draw(glyph_by_glyph);
+    const std::vector<Rgb> want = gl_test_screen();
+    {
+        const GlyphBatchHold hold;
+        draw(allegro_gl_text);
+    }
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(differing(want, gl_test_screen()), 0u);
+    EXPECT_FLOAT_EQ(colour[0] * 255, 10);
+    EXPECT_FLOAT_EQ(colour[1] * 255, 20);
+    for (FONT* f : fonts)
+        my_destroy_font(f);
 }

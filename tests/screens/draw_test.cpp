@@ -211,7 +211,7 @@ TEST(ScreensDraw, MenuAndDialogueDrawAsWithTheOldFontConversion) {
     if (!exists(font_path(game_fonts[0]).c_str()))
         GTEST_SKIP() << "no fonts in this build (content not built)";
     const ShippedMedia media;
-    std::vector<Rgb> before[3], after[3];
+    std::vector<Rgb> before[4], after[4];
     for (int now = 0; now < 2; now++) {
         const GameFonts fonts(now == 0);
         ASSERT_TRUE(fonts.ok);
@@ -224,9 +224,11 @@ TEST(ScreensDraw, MenuAndDialogueDrawAsWithTheOldFontConversion) {
         cutscene.line = AREA_CHOICE_LINE;
         cutscene.selection = 1;
         out[2] = shot([] { cutscene.Draw(screen); });
+        menu.selection = MENU_ITEM_COUNT - 1; // the marker nearest the high score
+        out[3] = shot([] { menu.Draw(screen); });
     }
-    const char* what[] = {"menu", "dialogue line", "area choice"};
-    for (int i = 0; i < 3; i++)
+    const char* what[] = {"menu", "dialogue line", "area choice", "menu, last item chosen"};
+    for (int i = 0; i < 4; i++)
         EXPECT_EQ(compare(before[i], after[i]), "") << what[i];
 }
 

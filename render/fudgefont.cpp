@@ -496,8 +496,10 @@ void builtin_text(int x, int y, const char* text) {
     clear_to_color(img.get(), 0);
     textout_ex(img.get(), font, text, 0, 0, 1, -1);
     // Solid rectangles need no blending, and the blend state left by AllegroGL's text output
-    // would hide them; the caller's enables come back afterwards.
-    glPushAttrib(GL_ENABLE_BIT);
+    // would hide them; the caller's enables come back afterwards. Kept by hand: the driver
+    // holds a whole copy of its state, megabytes, for every level of the attribute stack ever
+    // pushed.
+    const GLboolean blending = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
@@ -535,7 +537,10 @@ void builtin_text(int x, int y, const char* text) {
         std::swap(open, still);
     }
     glEnd();
-    glPopAttrib();
+    if (blending)
+        glEnable(GL_BLEND);
+    if (texturing)
+        glEnable(GL_TEXTURE_2D);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -486,33 +487,34 @@ namespace {
 // pixels drawn as solid rectangles in the current OpenGL colour: each run of set pixels of a
 // row, carried down over the rows below that repeat it exactly, so a glyph's stems are one quad
 // each (on a software renderer every quad costs far more than its few pixels).
-void builtin_text(int x, int y, const char* text) {
+struct BuiltinRect {
+    int x0, x1, top, bottom; // columns [x0, x1), rows [top, bottom), from the text's corner
+};
+
+// The rectangles of a text, found once: the menu and the frame rate show the same few texts
+// frame after frame.
+const std::vector<BuiltinRect>& builtin_rects(const char* text) {
+    constexpr size_t KEPT = 64; // texts; the frame rate's take only a few
+    static std::map<std::pair<const FONT*, std::string>, std::vector<BuiltinRect>> known;
+    const auto key = std::make_pair(static_cast<const FONT*>(font), std::string(text));
+    if (const auto it = known.find(key); it != known.end())
+        return it->second;
+    if (known.size() >= KEPT)
+        known.clear();
+    std::vector<BuiltinRect>& rects = known[key];
     int w = text_length(font, text), h = text_height(font);
     if (w <= 0 || h <= 0)
-        return;
+        return rects;
     BitmapPtr img(create_bitmap_ex(8, w, h));
     if (!img)
-        return;
+        return rects;
     clear_to_color(img.get(), 0);
     textout_ex(img.get(), font, text, 0, 0, 1, -1);
-    // Solid rectangles need no blending, and the blend state left by AllegroGL's text output
-    // would hide them; the caller's enables come back afterwards. Kept by hand: the driver
-    // holds a whole copy of its state, megabytes, for every level of the attribute stack ever
-    // pushed.
-    const GLboolean blending = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    struct Rect {
-        int x0, x1, top; // columns [x0, x1), from row top down
+    struct Open {
+        int x0, x1, top;
     };
-    std::vector<Rect> open, still;
-    auto emit = [&](const Rect& r, int bottom) {
-        glVertex2i(x + r.x0, y + r.top);
-        glVertex2i(x + r.x1, y + r.top);
-        glVertex2i(x + r.x1, y + bottom);
-        glVertex2i(x + r.x0, y + bottom);
-    };
+    std::vector<Open> open, still;
+    auto emit = [&](const Open& r, int bottom) { rects.push_back({r.x0, r.x1, r.top, bottom}); };
     for (int row = 0; row <= h; row++) {
         // This row's runs, left to right; the rectangles open above are in the same order.
         still.clear();
@@ -535,6 +537,27 @@ void builtin_text(int x, int y, const char* text) {
         while (k < open.size())
             emit(open[k++], row);
         std::swap(open, still);
+    }
+    return rects;
+}
+
+void builtin_text(int x, int y, const char* text) {
+    const std::vector<BuiltinRect>& rects = builtin_rects(text);
+    if (rects.empty())
+        return;
+    // Solid rectangles need no blending, and the blend state left by AllegroGL's text output
+    // would hide them; the caller's enables come back afterwards. Kept by hand: the driver
+    // holds a whole copy of its state, megabytes, for every level of the attribute stack ever
+    // pushed.
+    const GLboolean blending = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (const BuiltinRect& r : rects) {
+        glVertex2i(x + r.x0, y + r.top);
+        glVertex2i(x + r.x1, y + r.top);
+        glVertex2i(x + r.x1, y + r.bottom);
+        glVertex2i(x + r.x0, y + r.bottom);
     }
     glEnd();
     if (blending)

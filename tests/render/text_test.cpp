@@ -268,19 +268,21 @@ TEST_F(Text, BuiltInFontTextIsEveryPixelAllegroSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<Rgb> want, got;
-        for (int plain = 0; plain < 2; plain++) {
+        // Drawn twice: the second time from the rectangles kept from the first.
+        std::vector<Rgb> want, got[2];
+        for (int pass = 0; pass < 3; pass++) {
             gl_test_reset();
             glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
             glClear(GL_COLOR_BUFFER_BIT);
             glColor3ub(c.colour.r, c.colour.g, c.colour.b);
-            if (plain)
+            if (pass == 0)
                 builtin_runs(c.x, c.y, c.text);
             else
                 builtin_print(c.x, c.y, c.text);
-            (plain ? want : got) = gl_test_screen();
+            (pass == 0 ? want : got[pass - 1]) = gl_test_screen();
         }
-        EXPECT_TRUE(want == got);
+        EXPECT_TRUE(want == got[0]);
+        EXPECT_TRUE(want == got[1]) << "drawn again";
         EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending comes back";
     }
 }

@@ -17,10 +17,13 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!test_display_available())
         return SKIP_EXIT;
-    // Mesa's software rasteriser draws with one thread here unless told otherwise: the tests
-    // draw thousands of small frames, each costing less to draw than to hand to a pool of
-    // threads, and a tile's pixels are the same whichever thread draws it.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Mesa's software rasteriser draws on this thread unless told otherwise: the tests draw
+    // thousands of small frames, each costing less to draw than to hand to a pool of threads,
+    // and a tile's pixels are the same whichever thread draws it. Not under the sanitizers:
+    // their leak check crashes while the rasteriser runs on this thread.
     setenv("LP_NUM_THREADS", "0", 0);
+#endif
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
         fprintf(stderr, "cannot start Allegro/AllegroGL (is DISPLAY set?)\n");
         return 1;

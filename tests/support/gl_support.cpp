@@ -23,7 +23,7 @@ std::vector<Rgb> gl_test_region(int x, int y, int w, int h) {
     std::vector<Rgb> out(words.size());
     Rgb* o = out.data();
     for (int j = h - 1; j >= 0; j--)
-        for (const uint32_t *p = &words[size_t(j) * size_t(w)], *end = p + w; p < end; p++)
+        for (const uint32_t *p = words.data() + size_t(j) * size_t(w), *end = p + w; p < end; p++)
             *o++ = {uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p)};
     return out;
 }

@@ -3,6 +3,7 @@
 #include <alleggl.h>
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,6 +26,10 @@ struct Learnt {
 };
 
 std::map<const FONT*, Learnt> fonts;
+// What AllegroGL draws for a font's source is the same in every context, and only the texture
+// names change with it; learning it again would cost a display change the feedback pass, whose
+// first use in a context costs tens of milliseconds on a software renderer.
+std::map<std::string, Learnt> sources;
 
 // A column-major OpenGL matrix, with the driver's own arithmetic: a corner lands on exactly the
 // same coordinates as under AllegroGL's matrix per glyph, and so samples the texture alike
@@ -217,15 +222,25 @@ void draw_run(std::vector<Vertex>& run) {
 
 } // namespace
 
-bool glyph_batch_learn(FONT* converted) {
+bool glyph_batch_learn(FONT* converted, const std::string& key) {
     glyph_batch_forget(converted);
     if (!converted)
         return false;
     Learnt learnt;
-    for (int c = FIRST; c <= LAST; c++)
-        if (!learn_glyph(converted, c, learnt.glyphs[c - FIRST]))
-            return false;
-    fonts[converted] = std::move(learnt);
+    const auto known = key.empty() ? sources.end() : sources.find(key);
+    if (known != sources.end()) {
+        learnt = known->second;
+        for (int c = FIRST; c <= LAST; c++)
+            if (!range_texture(converted, c, &learnt.glyphs[c - FIRST].texture))
+                return false;
+    } else {
+        for (int c = FIRST; c <= LAST; c++)
+            if (!learn_glyph(converted, c, learnt.glyphs[c - FIRST]))
+                return false;
+        if (!key.empty())
+            sources[key] = learnt;
+    }
+    fonts[converted] = learnt;
     return true;
 }
 

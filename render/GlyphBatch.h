@@ -5,11 +5,14 @@
 #pragma once
 
 #include <allegro.h>
+#include <string>
 
 // Called by my_load_font with the converted font's context current: learns how AllegroGL
 // draws each printable ASCII character. False (the font is then drawn glyph by glyph) when it
-// draws any of them in a way the batch cannot repeat.
-bool glyph_batch_learn(FONT* converted);
+// draws any of them in a way the batch cannot repeat. The key names the font's source (file,
+// size, rendering): a font of a key learnt before, in any context, takes what was learnt then
+// with the new font's textures, without drawing anything; an empty key is learnt afresh.
+bool glyph_batch_learn(FONT* converted, const std::string& key);
 // Forgets a font, before it is destroyed or when a new font takes its address.
 void glyph_batch_forget(const FONT* converted);
 // Draws text with the pen at (x, y) as allegro_gl_printf_ex would, blending as the caller set

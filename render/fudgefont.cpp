@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -312,26 +313,63 @@ bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
 
 } // namespace
 
+namespace {
+
+// FreeType's glyphs of a font file at a size, as load_font made them, kept for the life of the
+// program: a display change converts them again for its new context without rasterising them
+// again. The key holds what the glyphs depend on, the file's identity among it, so a file
+// changed on disk is read again.
+struct Source {
+    FONT* font;
+    PALETTE pal;
+};
+std::map<std::string, Source> sources;
+
+std::string source_key(const char* filename, int size) {
+    struct stat st {};
+    if (stat(filename, &st) != 0)
+        return std::string();
+    return std::string(filename) + "|" + std::to_string(size) + "|" + std::to_string(force_mono) +
+           "|" + std::to_string(get_color_depth()) + "|" + std::to_string(st.st_dev) + ":" +
+           std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
 FONT* my_load_font(const char* filename, int size) {
     if (!filename)
         return nullptr;
-    // Filled here too, so a file that is not a ".ttf" still leaves a defined palette selected.
-    PALETTE pal;
-    fill_grey_ramp(pal);
-    FONT* loaded = load_font(filename, pal, &size);
-    select_palette(pal);
-    FONT* converted = nullptr;
-    if (loaded) {
-        // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
-        // them (Mesa does), it builds them for every font texture, and the first ones in a new
-        // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
-        // itself in a few milliseconds.
-        const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
-        allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
-        converted =
-            allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
-        allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
+    const std::string key = source_key(filename, size);
+    auto known = key.empty() ? sources.end() : sources.find(key);
+    Source fresh{};
+    if (known == sources.end()) {
+        // Filled here too, so a file that is not a ".ttf" still leaves a defined palette
+        // selected.
+        fill_grey_ramp(fresh.pal);
+        fresh.font = load_font(filename, fresh.pal, &size);
+        if (fresh.font && !key.empty()) {
+            known = sources.emplace(key, fresh).first;
+            fresh.font = nullptr;
+        }
     }
+    // A file that cannot be told apart from another (no key) is converted but not kept.
+    FONT* const loaded = known != sources.end() ? known->second.font : fresh.font;
+    RGB* const pal = known != sources.end() ? known->second.pal : fresh.pal;
+    select_palette(pal);
+    if (!loaded) {
+        printf("%s: 0x0 --> 0x0\n", filename);
+        return nullptr;
+    }
+    // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
+    // them (Mesa does), it builds them for every font texture, and the first ones in a new
+    // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
+    // itself in a few milliseconds.
+    const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
+    FONT* const converted =
+        allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
     // Full-width addresses: "%x" would cut them to 32 bits on a 64-bit machine.
     printf("%s: 0x%lx --> 0x%lx\n", filename,
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
@@ -339,14 +377,20 @@ FONT* my_load_font(const char* filename, int size) {
     if (converted) {
         // A font at this address before was destroyed, and its strip with it.
         strips.erase(converted);
-        glyph_batch_learn(converted);
+        glyph_batch_learn(converted, key);
         GlyphStrip strip;
         if (make_strip(loaded, pal, strip))
             strips[converted] = strip;
     }
-    if (loaded)
-        destroy_font(loaded);
+    if (fresh.font)
+        destroy_font(fresh.font);
     return converted;
+}
+
+void my_release_font_sources() {
+    for (auto& [key, source] : sources)
+        destroy_font(source.font);
+    sources.clear();
 }
 
 void my_destroy_font(FONT* f) {

@@ -17,7 +17,11 @@ void fudgefont_force_mono(int on);
 void fudgefont_color_range(int r1, int g1, int b1, int r2, int g2, int b2);
 
 // Loads a font at a pixel size and converts it for AllegroGL; null when it cannot be loaded.
+// The rasterised glyphs are kept for the next conversion of the same file at the same size (a
+// display change), until my_release_font_sources.
 FONT* my_load_font(const char* filename, int size);
+// At the end of the program, with Allegro still up: frees the kept glyphs.
+void my_release_font_sources();
 // Releases a font from my_load_font, while its display's OpenGL context is still current.
 void my_destroy_font(FONT* f);
 

@@ -215,6 +215,7 @@ int grubbo_main(int want_fullscreen) {
     level = nullptr;
     release_songs();
     release_fonts();
+    my_release_font_sources();
     if (data) {
         unload_datafile(data);
         data = nullptr;

@@ -147,17 +147,24 @@ TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
         const char* what;
         float dx, dy;
     } cases[] = {{"at the origin", 0, 0}, {"moved 3, 7", 3, 7}, {"moved 0.4, 0.7", 0.4f, 0.7f}};
-    for (const FontFile& file : shipped_fonts) {
-        FONT* f = my_load_font(font_path(file).c_str(), file.size);
-        ASSERT_NE(f, nullptr);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(file.name) + ", " + c.what);
-            moveX = c.dx;
-            moveY = c.dy;
-            EXPECT_EQ(differing(shot(f, glyph_by_glyph), shot(f, game_text_moved)), 0u);
+    // Converted a second time, the font takes what was learnt of the first conversion: with
+    // other textures made in between, its own have other names.
+    GLuint others[5];
+    for (const char* conversion : {"first conversion", "converted again"}) {
+        for (const FontFile& file : shipped_fonts) {
+            FONT* f = my_load_font(font_path(file).c_str(), file.size);
+            ASSERT_NE(f, nullptr);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(file.name) + ", " + c.what + ", " + conversion);
+                moveX = c.dx;
+                moveY = c.dy;
+                EXPECT_EQ(differing(shot(f, glyph_by_glyph), shot(f, game_text_moved)), 0u);
+            }
+            my_destroy_font(f);
         }
-        my_destroy_font(f);
+        glGenTextures(5, others);
     }
+    glDeleteTextures(5, others);
     moveX = moveY = 0;
 }
 

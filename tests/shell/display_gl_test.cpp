@@ -139,6 +139,44 @@ TEST_F(SetupScreen, EveryPictureAndFontDrawsTheSameAfterADisplayChange) {
     }
 }
 
+// A display change converts the kept glyphs again and takes what was learnt of them in the
+// first context: the text must still come out as AllegroGL draws it, glyph by glyph, in the
+// new one.
+TEST_F(SetupScreen, TextAfterADisplayChangeIsDrawnAsAllegroGlDrawsIt) {
+    std::string every;
+    for (char c = ' '; c <= '~'; c++)
+        every += c;
+    const char* lines[] = {every.c_str(), every.c_str() + 32, every.c_str() + 64};
+    auto shots = [&](bool game) {
+        gl_test_reset();
+        glColor3ub(255, 255, 255);
+        FONT* const fonts[] = {fTitle, fMenu, fDialog};
+        for (int f = 0; f < 3; f++)
+            for (int l = 0; l < 3; l++) {
+                const int x = 3, y = 5 + 64 * f + 20 * l;
+                if (game) {
+                    my_print(fonts[f], x, y, 0, "%.32s", lines[l]);
+                } else {
+                    glEnable(GL_TEXTURE_2D);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    allegro_gl_printf_ex(fonts[f], float(x), float(y), 0, "%.32s", lines[l]);
+                }
+            }
+        return gl_test_screen();
+    };
+    testing::internal::CaptureStdout();
+    for (const char* opening : {"the first opening", "after a display change"}) {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(setup_screen(0), 0);
+        const std::vector<Rgb> reference = shots(false), game = shots(true);
+        EXPECT_GT(lit_pixels(reference), reference.size() / 100) << "nothing much drawn";
+        EXPECT_TRUE(game == reference);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(SetupScreen, RefusedFullScreenFallsBackToTheWindow) {
     fs_w = 100000; // no display mode this size
     fs_h = 100000;

@@ -53,6 +53,10 @@ constexpr const char* GAME_TITLE = "Grubbo the Hog v1.1";
 constexpr int LEVELS = 4;
 
 FILE* report = stdout; // the figures; the game's own progress lines go to /dev/null
+// The first setup_screen of the process, as at the game's start: the only one that rasterises
+// the fonts and reads back how AllegroGL draws them; later ones (a display change) convert the
+// kept glyphs again.
+double first_setup_seconds = -1;
 
 void set_window_attributes() {
     allegro_gl_set(AGL_COLOR_DEPTH, 32);
@@ -352,7 +356,8 @@ void BM_SetupScreen(benchmark::State& state) {
 }
 
 // What setup_screen spends its time on: 0 loading the datafile, 1 making its textures,
-// 2 to 4 rasterising the three fonts at their sizes.
+// 2 to 4 converting the three fonts at their sizes (their glyphs were rasterised by the first
+// conversion and are kept).
 void BM_SetupPart(benchmark::State& state) {
     struct FontFile {
         const char* path;
@@ -708,6 +713,10 @@ void summary(const Collector& c) {
     fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.6\n",
             setup * 1e3, bare * 1e3, setup / bare);
     fprintf(report,
+            "    the process's first setup_screen, fonts rasterised and learnt: %.1f ms "
+            "(its mode set is the process's first too)\n",
+            first_setup_seconds * 1e3);
+    fprintf(report,
             "    of which: datafile %.1f ms, textures %.1f ms, fonts %.1f + %.1f + %.1f ms\n",
             get("BM_SetupPart/0") * 1e3, get("BM_SetupPart/1") * 1e3, get("BM_SetupPart/2") * 1e3,
             get("BM_SetupPart/3") * 1e3, get("BM_SetupPart/4") * 1e3);
@@ -817,7 +826,10 @@ int main(int argc, char** argv) {
     install_fudgefont();
     set_window_title("Grubbo the Hog benchmark");
     get_video_info();
+    const auto setupStart = std::chrono::steady_clock::now();
     fullscreen = setup_screen(0);
+    first_setup_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count();
     install_keyboard();
     level = new Level();
     if (argc > 3 && strcmp(argv[1], "--frames") == 0)

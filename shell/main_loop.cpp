@@ -191,14 +191,15 @@ int grubbo_main(int want_fullscreen) {
     timer.TimeElapsed(); // the first frame does not count the loading time
 
     // The title on screen first: no key can reach a window not yet shown, and the music
-    // starts a frame later.
+    // starts a frame later. The sound is in before it, as the menu's first frame shows the
+    // volumes (Allegro reports -1 for both until then: "Music Volume: -0%").
+    sound_install();
+    set_volume(255, 191);
     std::vector<int> keylist;
     music_on = false;
     loop_frame(timer, keylist);
     install_keyboard();
     joystick.Install();
-    sound_install();
-    set_volume(255, 191);
     load_songs();
     music_on = true;
     // What start-up only borrowed (the fonts' rasterising, the first frame's shaders) goes

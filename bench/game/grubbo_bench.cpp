@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "Crowding.h"
 #include "characters/Player.h"
 #include "render/GlCompat.h"
 #include "render/fudgefont.h"
@@ -741,33 +742,21 @@ void scenery_query_figures() {
             continue;
         std::list<Object*> all;
         level->scenery->CollectAll(&all);
-        const int width = int(level->heights.size()) * COLUMN_WIDTH;
-        long views = 0, returned = 0, anchored = 0, drawn = 0, worst = 0;
-        for (int x = 0; x + SCREEN_W <= std::max(width, SCREEN_W); x += 16) {
-            const size_t mid =
-                std::min(level->heights.size() - 1, size_t(x + SCREEN_W / 2) / COLUMN_WIDTH);
-            const int camY = level->heights[mid] - 2 * SCREEN_H / 3;
-            std::list<Object*> got, asked;
-            level->scenery->GetObjects(&got, x, camY, x + SCREEN_W, camY + SCREEN_H);
-            level->SceneryInView(&asked, x, camY, SCREEN_W, SCREEN_H);
-            long inView = 0;
-            for (const Object* o : all)
-                inView +=
-                    o->x >= x && o->x <= x + SCREEN_W && o->y >= camY && o->y <= camY + SCREEN_H;
-            views++;
-            returned += long(got.size());
-            anchored += inView;
+        long drawn = 0;
+        const Crowding c = scenery_walk(*level, *level->scenery, [&](int camX, int camY) {
+            std::list<Object*> asked;
+            level->SceneryInView(&asked, camX, camY, CROWDING_VIEW_W, CROWDING_VIEW_H);
             drawn += long(asked.size());
-            worst = std::max(worst, long(got.size()) - inView);
-        }
-        if (views == 0)
+        });
+        if (c.views == 0)
             continue;
         fprintf(report,
                 "scenery query, %s (%zu objects): a screen-sized query returns %.2f on average, "
-                "%.2f anchored in view, at most %ld beyond them (target <= 8); the frame's "
+                "%.2f anchored in view, at most %ld beyond them (target <= %ld); the frame's "
                 "widened query %.2f\n",
-                level_name(n).c_str(), all.size(), double(returned) / views,
-                double(anchored) / views, worst, double(drawn) / views);
+                level_name(n).c_str(), all.size(), double(c.returned) / c.views,
+                double(c.anchored) / c.views, c.worst, CROWDING_MOST_BEYOND,
+                double(drawn) / c.views);
     }
 }
 

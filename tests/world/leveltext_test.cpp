@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "Crowding.h"
 #include "LevelText.h"
 #include "Sky.h"
 #include "world/Apple.h"
 #include "world/Level.h"
 
-#include "SceneryWalk.h"
 #include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
@@ -347,7 +347,7 @@ TEST(LevelText, SkyGivesWayWhereAFrameWouldGetManyPiecesFromOffTheScreen) {
         testing::internal::GetCapturedStdout();
         remove(path.c_str());
         ASSERT_TRUE(loaded);
-        const WalkFigures f = walk_along_the_ground(lv);
+        const Crowding f = scenery_walk(lv, *lv.scenery);
         EXPECT_LE(f.worst, 8) << "camera " << f.worstX << ", " << f.worstY;
         size_t sky = 0;
         for (const Object* o : scenery_of(lv))

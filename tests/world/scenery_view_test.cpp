@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "SceneryWalk.h"
+#include "Crowding.h"
 #include "ShippedContent.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
 namespace {
 
-constexpr int VIEW_W = WALK_VIEW_W, VIEW_H = WALK_VIEW_H;
+constexpr int VIEW_W = CROWDING_VIEW_W, VIEW_H = CROWDING_VIEW_H;
 
 // The shipped pictures as the game's datafile, without textures (no display here).
 class ShippedPictures {
@@ -43,10 +43,6 @@ std::vector<Object*> all_scenery(const Level& lv) {
     std::list<Object*> all;
     lv.scenery->CollectAll(&all);
     return {all.begin(), all.end()};
-}
-
-bool anchored_in_view(const Object* o, int camX, int camY) {
-    return anchored_in_walk_view(o, camX, camY);
 }
 
 // Calls look(camX, camY) for camera positions all over the level: every 16 px across, from a
@@ -120,7 +116,7 @@ TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
                                   << ", " << o->y << " comes from a leaf the screen misses";
             }
             const int inView = int(std::count_if(all.begin(), all.end(), [&](const Object* o) {
-                return anchored_in_view(o, camX, camY);
+                return crowding_in_view(o, camX, camY);
             }));
             worst = std::max(worst, int(got.size()) - inView);
             views++;
@@ -142,7 +138,7 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
     const int levels = for_each_shipped_level([&](int n, Level& lv) {
         std::map<const Object*, const QuadMap*> leaf;
         leaves_of(lv.scenery, &leaf);
-        const WalkFigures f = walk_along_the_ground(lv);
+        const Crowding f = scenery_walk(lv, *lv.scenery);
         ASSERT_GT(f.views, 0);
         printf("level %d: %zu objects; along the ground a screen-sized query returns %.2f on "
                "average, %.2f anchored in view, at most %ld beyond them\n",
@@ -150,14 +146,13 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
                double(f.anchored) / double(f.views), f.worst);
         if (f.worst > most_beyond) {
             std::string beyond;
-            for (const Object* o : f.worstGot)
-                if (!anchored_in_walk_view(o, f.worstX, f.worstY)) {
-                    const QuadMap* l = leaf[o];
-                    beyond += "\n  picture " + std::to_string(o->picture) + " at " +
-                              std::to_string(o->x) + ", " + std::to_string(o->y) + " in the leaf " +
-                              std::to_string(l->left) + ".." + std::to_string(l->right) + " x " +
-                              std::to_string(l->top) + ".." + std::to_string(l->bottom);
-                }
+            for (const Object* o : f.beyond) {
+                const QuadMap* l = leaf[o];
+                beyond += "\n  picture " + std::to_string(o->picture) + " at " +
+                          std::to_string(o->x) + ", " + std::to_string(o->y) + " in the leaf " +
+                          std::to_string(l->left) + ".." + std::to_string(l->right) + " x " +
+                          std::to_string(l->top) + ".." + std::to_string(l->bottom);
+            }
             ADD_FAILURE() << "camera " << f.worstX << ", " << f.worstY << ": " << f.worst
                           << " objects beyond the view (at most " << most_beyond << ")" << beyond;
         }

@@ -1,43 +1,42 @@
 #include "Crowding.h"
 
 #include <algorithm>
-#include <climits>
 #include <list>
-#include <utility>
 
 #include "world/Level.h"
 #include "world/Object.h"
 #include "world/QuadMap.h"
 
-Crowding scenery_crowding(const Level& lv, const Object* without) {
+bool crowding_in_view(const Object* o, int camX, int camY) {
+    return o->x >= camX && o->x <= camX + CROWDING_VIEW_W && o->y >= camY &&
+           o->y <= camY + CROWDING_VIEW_H;
+}
+
+Crowding scenery_walk(const Level& lv, QuadMap& index,
+                      const std::function<void(int camX, int camY)>& look) {
     Crowding c;
-    if (!lv.scenery || lv.heights.empty())
+    if (lv.heights.empty())
         return c;
     std::list<Object*> all;
-    lv.scenery->CollectAll(&all);
-    all.remove(const_cast<Object*>(without));
-    QuadMap index(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
-    index.grows = true;
-    for (Object* o : all)
-        index.TryInsert(o, true);
-    std::vector<std::pair<int, int>> anchors; // by x, to count those in view
-    for (const Object* o : all)
-        anchors.push_back({o->x, o->y});
-    std::sort(anchors.begin(), anchors.end());
-    const auto in_view = [](int x, int y, int camX, int camY) {
-        return x >= camX && x <= camX + CROWDING_VIEW_W && y >= camY && y <= camY + CROWDING_VIEW_H;
-    };
+    index.CollectAll(&all);
+    std::vector<const Object*> byX(all.begin(), all.end()); // to count those in view
+    std::sort(byX.begin(), byX.end(), [](const Object* a, const Object* b) { return a->x < b->x; });
     const int width = int(lv.heights.size()) * COLUMN_WIDTH;
     for (int camX = 0; camX + CROWDING_VIEW_W <= std::max(width, CROWDING_VIEW_W); camX += 16) {
         const int camY =
             lv.HeightUnder(float(camX + CROWDING_VIEW_W / 2)) - 2 * CROWDING_VIEW_H / 3;
+        if (look)
+            look(camX, camY);
         std::list<Object*> got;
         index.GetObjects(&got, camX, camY, camX + CROWDING_VIEW_W, camY + CROWDING_VIEW_H);
         long inView = 0;
-        for (auto a =
-                 std::lower_bound(anchors.begin(), anchors.end(), std::make_pair(camX, INT_MIN));
-             a != anchors.end() && a->first <= camX + CROWDING_VIEW_W; ++a)
-            inView += in_view(a->first, a->second, camX, camY);
+        for (auto o = std::partition_point(byX.begin(), byX.end(),
+                                           [&](const Object* p) { return p->x < camX; });
+             o != byX.end() && (*o)->x <= camX + CROWDING_VIEW_W; ++o)
+            inView += crowding_in_view(*o, camX, camY);
+        c.views++;
+        c.returned += long(got.size());
+        c.anchored += inView;
         const long beyond = long(got.size()) - inView;
         if (beyond == c.worst)
             c.frames++;
@@ -45,10 +44,25 @@ Crowding scenery_crowding(const Level& lv, const Object* without) {
             continue;
         c.worst = beyond;
         c.frames = 1;
+        c.worstX = camX;
+        c.worstY = camY;
         c.beyond.clear();
         for (Object* o : got)
-            if (!in_view(o->x, o->y, camX, camY))
+            if (!crowding_in_view(o, camX, camY))
                 c.beyond.push_back(o);
     }
     return c;
+}
+
+Crowding scenery_crowding(const Level& lv, const Object* without) {
+    if (!lv.scenery)
+        return Crowding();
+    std::list<Object*> all;
+    lv.scenery->CollectAll(&all);
+    all.remove(const_cast<Object*>(without));
+    QuadMap index(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+    index.grows = true;
+    for (Object* o : all)
+        index.TryInsert(o, true);
+    return scenery_walk(lv, index);
 }

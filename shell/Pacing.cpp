@@ -20,6 +20,11 @@ double rate = DEFAULT_RATE;
 Clock::duration flipTook{};
 int64_t due = 0; // clock ticks; 0: nothing due yet
 
+int64_t period_ticks() {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
+        .count();
+}
+
 bool has_extension(const char* list, const char* name) {
     const size_t n = strlen(name);
     for (const char* p = list; p && (p = strstr(p, name)) != nullptr; p += n)
@@ -117,13 +122,16 @@ void pacing_wait() {
         rest(1);
         return;
     }
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     const int64_t now = Clock::now().time_since_epoch().count();
-    const PacingStep step = pacing_step(now, due, period.count(), flipTook.count());
+    const PacingStep step = pacing_step(now, due, period_ticks(), flipTook.count());
     if (step.sleep)
         std::this_thread::sleep_until(Clock::time_point(Clock::duration(step.wakeAt)));
     due = step.nextDue;
+}
+
+void pacing_restart() {
+    due = Clock::now().time_since_epoch().count() + period_ticks();
+    flipTook = Clock::duration::zero();
 }
 
 double pacing_rate() {

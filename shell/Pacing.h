@@ -15,6 +15,10 @@ void pacing_setup_display();
 void pacing_flip();
 // End of a frame: until the next frame is due, or only rest(1) when unpaced.
 void pacing_wait();
+// The frame loop's timer was read to leave time spent outside the frames out of the game (start-up,
+// saving a screenshot): the next frame is due a whole period from now, so that it lasts one frame
+// and its rate shows as the rate, not as the few microseconds since the timer was read.
+void pacing_restart();
 // Frames per second the loop aims at.
 double pacing_rate();
 

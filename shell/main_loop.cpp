@@ -157,6 +157,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
             screenshot_pressed = false;
         }
         timer.TimeElapsed(); // the time spent saving does not reach the game
+        pacing_restart();
     }
     pacing_wait();
     return true;
@@ -206,6 +207,7 @@ int grubbo_main(int want_fullscreen) {
     // back to the system instead of staying resident beside the menu.
     malloc_trim(0);
     timer.TimeElapsed();
+    pacing_restart();
     puts("Start-up complete.");
 
     while (!done)

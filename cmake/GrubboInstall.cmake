@@ -22,7 +22,7 @@ else()
 endif()
 
 # The compiled-in data folder, used when the game is not started in a run folder.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/shell/main.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/program/main.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS GRUBBO_DATADIR="${GRUBBO_FULL_DATADIR}")
 
 install(TARGETS grubbo RUNTIME DESTINATION ${GRUBBO_INSTALL_GAMESDIR})

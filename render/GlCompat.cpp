@@ -3,17 +3,17 @@
 #include <alleggl.h>
 #include <cstdint>
 
-#include "shell/Display.h"
+#include "platform/Datafile.h"
 
 // Keys hold bitmap addresses as well as small indices, so they are ordered over their full
 // width: cutting them to 32 bits would let two bitmaps share one texture.
-bool bmpHashStruct::operator()(uintptr_t a, uintptr_t b) const {
+bool TextureOrder::operator()(uintptr_t a, uintptr_t b) const {
     return static_cast<intptr_t>(a) < static_cast<intptr_t>(b);
 }
 
 namespace {
 
-bool textures_due = false; // install_textures waits for the first draw
+bool textures_due = false; // gl_install_textures waits for the first draw
 
 // The bitmap of the same object in a datafile loaded again from the same file, when it is a
 // bitmap of the same size.
@@ -27,7 +27,7 @@ BITMAP* same_bitmap(const DATAFILE* from, int index, const BITMAP* like) {
 
 } // namespace
 
-void install_textures() {
+void gl_install_textures() {
     textures_due = false;
     if (!data)
         return;
@@ -59,7 +59,7 @@ void install_textures() {
         unload_datafile(pixels);
 }
 
-void install_textures_on_first_draw() {
+void gl_install_textures_on_first_draw() {
     texture.clear();
     textures_due = true;
 }
@@ -109,7 +109,7 @@ constexpr QuadCoords upside_down = {{0, 1, 1, 0}, {0, 0, 1, 1}};
 // An unknown key is entered with texture 0, so a missing picture draws untextured.
 void bind_texture(uintptr_t key) {
     if (textures_due)
-        install_textures();
+        gl_install_textures();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture[key]);
 }

@@ -7,18 +7,18 @@
 #include <map>
 
 // Orders registry keys; both datafile indices and bitmap addresses are keys.
-struct bmpHashStruct {
+struct TextureOrder {
     bool operator()(uintptr_t a, uintptr_t b) const;
 };
-using TextureRegistry = std::map<uintptr_t, unsigned, bmpHashStruct>;
+using TextureRegistry = std::map<uintptr_t, unsigned, TextureOrder>;
 extern TextureRegistry texture; // key -> OpenGL texture name
 
 // Rebuilds the registry from data's bitmaps now. A bitmap whose pixels were released
 // (datafile_release_pixels) takes its picture from datafile_reload_pixels instead.
-void install_textures();
-// Empties the registry and leaves install_textures to the first draw of a datafile picture:
+void gl_install_textures();
+// Empties the registry and leaves gl_install_textures to the first draw of a datafile picture:
 // setup_screen's way, so the title menu, which shows none, never holds them.
-void install_textures_on_first_draw();
+void gl_install_textures_on_first_draw();
 
 void gl_setcolor(int color);
 void gl_rectfill(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);

@@ -7,7 +7,7 @@
 #include <allegro.h>
 #include <string>
 
-// Called by my_load_font with the converted font's context current: learns how AllegroGL
+// Called by text_load_font with the converted font's context current: learns how AllegroGL
 // draws each printable ASCII character. False (the font is then drawn glyph by glyph) when it
 // draws any of them in a way the batch cannot repeat. The key names the font's source (file,
 // size, rendering): a font of a key learnt before, in any context, takes what was learnt then

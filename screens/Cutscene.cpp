@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "render/GlCompat.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
-#include "shell/MediaIndex.h"
+#include "platform/Datafile.h"
+#include "render/DisplaySetup.h"
+#include "platform/MediaIndex.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool Cutscene::Update(float) {
                 selection = std::min(selection + 1, AREA_COUNT - 1);
             } else if (code == KEY_ESC) {
                 resumeItem = 1;
-                switch_to(&menu);
+                screen_switch(&menu);
                 return true;
             } else if (code == KEY_ENTER && line == AREA_CHOICE_LINE) {
                 // Only one choice per frame: a second Enter must not skip the reply line.
@@ -59,7 +60,7 @@ bool Cutscene::Update(float) {
                 if (!game.Restart()) {
                     // Nothing to play: back to the menu, whose "Resume Game" asks again.
                     resumeItem = 1;
-                    switch_to(&menu);
+                    screen_switch(&menu);
                     return true;
                 }
                 bit[0][AREA_REPLY_LINE].text = area_replies[area];
@@ -79,19 +80,19 @@ bool Cutscene::Update(float) {
                 selection = selection == 1 ? 0 : selection + 1;
             } else if (code == KEY_ESC) {
                 resumeItem = 1;
-                switch_to(&menu);
+                screen_switch(&menu);
                 return true;
             } else if (code == KEY_ENTER && selection == 0) {
                 player.score = player.levelStartScore;
                 if (!game.Restart()) {
                     resumeItem = 1; // "Resume Game" asks again
-                    switch_to(&menu);
+                    screen_switch(&menu);
                     return true;
                 }
                 resumeItem = 0;
                 line = 0;
                 scene = savedScene;
-                switch_to(&game);
+                screen_switch(&game);
                 return true;
             } else if (code == KEY_ENTER) {
                 // Giving up abandons the whole game, areas done included.
@@ -99,7 +100,7 @@ bool Cutscene::Update(float) {
                 game.NewGame();
                 scene = 0;
                 line = 0;
-                switch_to(&menu);
+                screen_switch(&menu);
                 return true;
             }
         }
@@ -109,21 +110,21 @@ bool Cutscene::Update(float) {
     // F12 is the frame loop's screenshot key: taking a picture of a line must not skip it.
     if (std::any_of(codes.begin(), codes.end(), [](int code) { return code != KEY_F12; }))
         line += 1;
-    if (keys_contain(&codes, KEY_ESC)) {
+    if (screen_keys_contain(&codes, KEY_ESC)) {
         line -= 1; // shown again on return
         resumeItem = 1;
-        switch_to(&menu);
+        screen_switch(&menu);
         return true;
     }
     if (line >= SCRIPT_LINES || bit[scene][line].speaker == -1) {
-        switch_to(&game);
+        screen_switch(&game);
         line = 0;
         scene += 1;
         if (scene >= GAME_OVER_SCENE) {
             finish_story();
             scene = 0;
             resumeItem = 1;
-            switch_to(&menu);
+            screen_switch(&menu);
         }
         return true;
     }
@@ -152,13 +153,13 @@ void Cutscene::Draw(BITMAP* target) {
     glEnable(GL_TEXTURE_2D);
     if (scene == GAME_OVER_SCENE)
         game.Draw(target);
-    my_color(0, 0, 0);
-    my_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
+    text_color(0, 0, 0);
+    text_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
     if (BITMAP* portrait = datafile_bitmap(pic[record.speaker]))
         gl_draw_sprite(target, portrait, cx - 32, cy - 80);
     gl_rect(target, cx - 33, cy - 81, cx + 32, cy - 16, 0);
-    my_color(0, 0, 0);
-    my_print(fDialog, cx, cy + 12, 1, "%s", record.text);
+    text_color(0, 0, 0);
+    text_print(fDialog, cx, cy + 12, 1, "%s", record.text);
 
     const char* const* entries = nullptr;
     int count = 0;
@@ -171,7 +172,7 @@ void Cutscene::Draw(BITMAP* target) {
     }
     if (!entries)
         return;
-    my_print(fDialog, 70, cy + 43 + 20 * selection, 0, "-->");
+    text_print(fDialog, 70, cy + 43 + 20 * selection, 0, "-->");
     for (int i = 0; i < count; i++)
-        my_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
+        text_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
 }

@@ -1,7 +1,7 @@
 // The dialogue screen: the opening with the area choice, the confrontation, the ending, game over.
 #pragma once
 
-#include "shell/main.h"
+#include "screens/Screen.h"
 
 constexpr int SCRIPT_COUNT = 4;
 constexpr int SCRIPT_LINES = 16;
@@ -19,7 +19,7 @@ struct ScriptLine {
 
 extern ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES];
 
-class Cutscene : public GameComponent {
+class Cutscene : public GameScreen {
   public:
     int scene = 0; // 0 opening, 1 confrontation, 2 ending, 3 game over
     int line = 0;

@@ -1,17 +1,17 @@
 #include "screens/EndOfLevel.h"
 
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
+#include "render/DisplaySetup.h"
 
 constexpr float PAUSE_SECONDS = 4.0f;
 
 bool EndOfLevel::Update(float dt) {
     elapsed += dt;
-    if (keys_contain(keys, KEY_ESC)) {
+    if (screen_keys_contain(keys, KEY_ESC)) {
         resumeItem = 2; // "Resume Game" shows the rest of the pause
-        switch_to(&menu);
+        screen_switch(&menu);
         return true;
     }
     if (elapsed > PAUSE_SECONDS) {
@@ -23,5 +23,5 @@ bool EndOfLevel::Update(float dt) {
 
 void EndOfLevel::Draw(BITMAP* bmp) {
     game.Draw(bmp);
-    my_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Level Complete!");
+    text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Level Complete!");
 }

@@ -1,9 +1,9 @@
 // "Level Complete!" over the frozen play scene for 4 seconds, then the next level.
 #pragma once
 
-#include "shell/main.h"
+#include "screens/Screen.h"
 
-class EndOfLevel : public GameComponent {
+class EndOfLevel : public GameScreen {
   public:
     float elapsed = 0; // seconds shown; set to 0 by the pig's end-of-level test
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "characters/Player.h"
-#include "render/fudgefont.h"
+#include "characters/Pig.h"
+#include "render/Text.h"
 #include "screens/Cutscene.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
+#include "render/DisplaySetup.h"
 #include "world/BinaryIO.h"
 #include "world/Level.h"
 
@@ -29,7 +29,7 @@ bool Game::Restart() {
     camX = 0;
     camY = 0;
     player.Restart();
-    farmer.Restart();
+    chaser.Restart();
     playTime = 0;
     return true;
 }
@@ -52,7 +52,7 @@ void Game::NextLevel() {
         completed[currentLevel] = true;
     const bool* open = std::find(completed, completed + AREA_COUNT, false);
     // The cutscene plays the script it has reached: the confrontation, or the ending.
-    GameComponent* next = &cutscene;
+    GameScreen* next = &cutscene;
     if (open != completed + AREA_COUNT)
         next = &game;
     currentLevel = next == &game ? int(open - completed) : FINAL_LEVEL;
@@ -62,10 +62,10 @@ void Game::NextLevel() {
         currentLevel = finished;
         std::copy(wasDone, wasDone + AREA_COUNT, completed);
         resumeItem = 2;
-        switch_to(&menu);
+        screen_switch(&menu);
         return;
     }
-    switch_to(next);
+    screen_switch(next);
 }
 
 // A level file can put the ground anywhere in the int range, and the pig stands on it: the
@@ -96,17 +96,17 @@ void camera_follow(int& camX, int& camY, float x, float y, int screenW, int scre
 
 bool Game::Update(float dt) {
     playTime += dt;
-    if (keys_contain(keys, KEY_ESC)) {
+    if (screen_keys_contain(keys, KEY_ESC)) {
         resumeItem = 0;
-        switch_to(&menu);
+        screen_switch(&menu);
         return true;
     }
     if (player.UpdatePig(dt))
         return true;
-    if (farmer.UpdateAI(dt))
+    if (chaser.UpdateChaser(dt))
         return true;
     if (level) {
-        level->UpdateApples(dt);
+        level->UpdateFood(dt);
         camera_follow(camX, camY, player.x, player.y, SCREEN_W, SCREEN_H,
                       int(level->heights.size()) * COLUMN_WIDTH);
     }
@@ -129,17 +129,17 @@ void Game::Draw(BITMAP* bmp) {
     if (level)
         level->Draw(bmp, camX, camY);
     player.Draw(bmp, camX, camY);
-    farmer.Draw(bmp, camX, camY);
+    chaser.Draw(bmp, camX, camY);
     glDisable(GL_TEXTURE_2D);
-    DrawFarmerLocator();
+    DrawChaserLocator();
     DrawHud();
 }
 
 // Drawn every frame of play, so each string goes out as one batch.
 void Game::DrawHud() {
-    my_color(0, 0, 0);
-    my_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
-    my_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);
+    text_color(0, 0, 0);
+    text_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
+    text_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);
     struct Row {
         const char* label;
         int kind;
@@ -147,19 +147,19 @@ void Game::DrawHud() {
     static const Row rows[] = {{"Apples:", 0}, {"Bananas:", 1}, {"Carrots:", 3}, {"Eggs:", 2}};
     int y = 24;
     for (const Row& row : rows) {
-        my_print_right_batched(fMenu, SCREEN_W - 72, y, "%s", row.label);
-        my_print_right_batched(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
+        text_print_right_batched(fMenu, SCREEN_W - 72, y, "%s", row.label);
+        text_print_right_batched(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
         y += 24;
     }
 }
 
-void Game::DrawFarmerLocator() {
-    if (farmer.IsOnScreen(camX, camY))
+void Game::DrawChaserLocator() {
+    if (chaser.IsOnScreen(camX, camY))
         return;
     glPushMatrix();
     glTranslatef(SCREEN_W / 2, SCREEN_H / 5, 0);
-    const float dx = player.x - farmer.x;
-    const float dy = player.y - farmer.y;
+    const float dx = player.x - chaser.x;
+    const float dy = player.y - chaser.y;
     // Direction from the chaser to the pig; the head sits on -x, so it points at the chaser.
     glRotatef(float(std::atan2(dy, dx) * 180.0 / 3.141592653589793), 0, 0, 1);
     glScalef(locator_stretch(std::sqrt(dx * dx + dy * dy)), 1, 1);

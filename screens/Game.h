@@ -2,12 +2,12 @@
 #pragma once
 
 #include <string>
-#include "shell/main.h"
+#include "screens/Screen.h"
 
 constexpr int AREA_COUNT = 3;  // hen house, horse pastures, apple orchard
 constexpr int FINAL_LEVEL = 3; // the farmhouse
 
-class Game : public GameComponent {
+class Game : public GameScreen {
   public:
     int currentLevel = 0;
     bool completed[AREA_COUNT];
@@ -25,7 +25,7 @@ class Game : public GameComponent {
     void NextLevel();
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;
-    void DrawFarmerLocator();
+    void DrawChaserLocator();
     void DrawHud(); // time, score and carried food, in black
 };
 

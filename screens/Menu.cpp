@@ -13,12 +13,13 @@
 #include <cstring>
 
 #include "render/GlyphBatch.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
-#include "shell/Display.h"
-#include "shell/Paths.h"
+#include "platform/Display.h"
+#include "render/DisplaySetup.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ bool Menu::Update(float dt) {
     items[MENU_MUSIC] = label;
     snprintf(label, sizeof label, "Sound Volume: %0.0f%%", sv / 255.0 * 100.0);
     items[MENU_SOUND] = label;
-    items[MENU_DISPLAY] = fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+    items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
     return result;
 }
 
@@ -266,28 +267,28 @@ void Menu::ProcessOptions(int item) {
     case MENU_NEW_GAME:
         cutscene.scene = 0;
         cutscene.line = 0;
-        switch_to(&cutscene);
+        screen_switch(&cutscene);
         resumeItem = 1;
         game.NewGame();
         break;
     case MENU_RESUME: {
-        GameComponent* const screens[3] = {&game, &cutscene, &endoflevel};
-        toProcess.clear();
+        GameScreen* const screens[3] = {&game, &cutscene, &endoflevel};
+        activeScreens.clear();
         if (resumeItem >= 0 && resumeItem < 3)
-            toProcess.push_back(screens[resumeItem]);
+            activeScreens.push_back(screens[resumeItem]);
         break;
     }
     case MENU_DISPLAY:
-        fullscreen = menu_setup_screen(fullscreen == 0 ? 1 : 0);
-        items[MENU_DISPLAY] = fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+        display_fullscreen = menu_setup_screen(!display_fullscreen);
+        items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
         break;
     case MENU_SHAPE:
         screenmode = screenmode >= 2 ? 0 : screenmode + 1;
         apply_screen_shape(screenmode);
         items[MENU_SHAPE] = shape_labels[screenmode];
         // The new shape's full-screen size may be refused, leaving a window: keep what opened.
-        fullscreen = menu_setup_screen(fullscreen);
-        items[MENU_DISPLAY] = fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+        display_fullscreen = menu_setup_screen(display_fullscreen);
+        items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
         break;
     case MENU_WEBSITE:
         open_web_page(band_website);
@@ -307,17 +308,17 @@ void Menu::Draw(BITMAP*) {
         // Drawn together, a draw for each font; the high score, below every item, comes before
         // the marker so that it joins the items in theirs.
         const GlyphBatchHold together;
-        my_color(0, 0, 0);
-        my_print(fTitle, middle, 100, 1, "Grubbo the Hog");
+        text_color(0, 0, 0);
+        text_print(fTitle, middle, 100, 1, "Grubbo the Hog");
         for (int i = 0; i < int(items.size()); i++)
-            my_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
-        my_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
-        my_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
+            text_print(fMenu, middle, top + 20 * i, 1, "%s", items[i].c_str());
+        text_print(fMenu, middle, 3 * SCREEN_H / 4, 1, "High Score: %d", highscore);
+        text_print(fDialog, middle, top + 20 * selection - 6, 1, "%s", marker);
     }
 
-    my_color(255, 255, 0);
-    builtin_print(0, SCREEN_H - 8, credits_line);
+    text_color(255, 255, 0);
+    text_builtin_print(0, SCREEN_H - 8, credits_line);
     char monitor[48];
     snprintf(monitor, sizeof monitor, "%s monitor detected", monitor_kind(desktop_ratio));
-    builtin_print_right(SCREEN_W, SCREEN_H - 8, monitor);
+    text_builtin_print_right(SCREEN_W, SCREEN_H - 8, monitor);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 #include <vector>
-#include "shell/main.h"
+#include "screens/Screen.h"
 
 // The band's page, opened by the menu and shown in the ending.
 extern const char* const band_website;
@@ -22,7 +22,7 @@ enum MenuItem {
     MENU_ITEM_COUNT
 };
 
-class Menu : public GameComponent {
+class Menu : public GameScreen {
   public:
     std::vector<std::string> items;
     int selection = 0;
@@ -50,7 +50,7 @@ extern int resumeItem; // screen "Resume Game" returns to: 0 play, 1 cutscene, 2
 extern int screenmode; // 0 standard, 1 wide, 2 tall
 
 // The display switch behind the window and shape items; setup_screen unless a test replaces it.
-extern int (*menu_setup_screen)(int want_fullscreen);
+extern bool (*menu_setup_screen)(bool want_fullscreen);
 
 // Reads and writes the high score; writing goes through a temporary file and a rename, or
 // in place when the folder takes no new file but the file may be written (its mode is kept).

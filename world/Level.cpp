@@ -9,11 +9,11 @@
 #include <string>
 
 #include "render/GlCompat.h"
-#include "characters/Player.h"
-#include "world/Apple.h"
+#include "characters/Pig.h"
+#include "world/Food.h"
 #include "world/BinaryIO.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 constexpr int HEADER_BYTES = 32;
 constexpr int COLUMN_BYTES = 8;
@@ -29,21 +29,21 @@ using File = std::unique_ptr<FILE, FileCloser>;
 } // namespace
 
 // The level owns its scenery objects; the index only points at them.
-static void release_scenery(QuadMap*& root) {
+static void release_scenery(SceneryIndex*& root) {
     if (!root)
         return;
-    std::list<Object*> all;
+    std::list<SceneryPicture*> all;
     root->CollectAll(&all);
-    for (Object* o : all)
+    for (SceneryPicture* o : all)
         delete o;
     delete root;
     root = nullptr;
 }
 
-static void release_food(std::list<Apple*>& apples) {
-    for (Apple* a : apples)
+static void release_food(std::list<Food*>& food) {
+    for (Food* a : food)
         delete a;
-    apples.clear();
+    food.clear();
 }
 
 Level::Level() {
@@ -52,17 +52,17 @@ Level::Level() {
 }
 
 Level::~Level() {
-    release_food(apples);
+    release_food(food);
     release_scenery(scenery);
 }
 
 void Level::Reset() {
     heights.clear();
     kinds.clear();
-    release_food(apples);
-    food.Clear();
+    release_food(food);
+    foodIndex.Clear();
     release_scenery(scenery);
-    scenery = new QuadMap(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+    scenery = new SceneryIndex(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
     scenery->grows = true;
 }
 
@@ -120,7 +120,7 @@ static std::string read_level(Level& lv, FILE* f) {
         if (rec[2] < FOOD_APPLE || rec[2] > FOOD_CARROT)
             return "food item " + std::to_string(i) + " has the unknown kind " +
                    std::to_string(rec[2]);
-        lv.AddApple(rec[0], rec[1], rec[2]);
+        lv.AddFood(rec[0], rec[1], rec[2]);
     }
     lv.scenery->Deserialize(f);
     return "";
@@ -143,8 +143,8 @@ bool Level::Load(const char* path) {
     puts("Clearing any current data for the level.");
     heights.swap(fresh.heights);
     kinds.swap(fresh.kinds);
-    apples.swap(fresh.apples);
-    food.Rebuild(apples);
+    food.swap(fresh.food);
+    foodIndex.Rebuild(food);
     std::swap(scenery, fresh.scenery);
     return true;
 }
@@ -156,13 +156,13 @@ bool Level::Save(const char* path) {
         return false;
     }
     bool ok = true;
-    const int32_t header[8] = {int32_t(heights.size()), int32_t(apples.size()), 0, 0, 0, 0, 0, 0};
+    const int32_t header[8] = {int32_t(heights.size()), int32_t(food.size()), 0, 0, 0, 0, 0, 0};
     ok = le32_write(f.get(), header, 8) && ok;
     for (size_t i = 0; i < heights.size(); i++) {
         const int32_t rec[2] = {heights[i], kinds[i]};
         ok = le32_write(f.get(), rec, 2) && ok;
     }
-    for (const Apple* a : apples) {
+    for (const Food* a : food) {
         const int32_t rec[3] = {float_to_int32(a->x), float_to_int32(a->y), a->kind};
         ok = le32_write(f.get(), rec, 3) && ok;
     }
@@ -211,10 +211,10 @@ int Level::KindUnder(float x) const {
     return heights.empty() || kinds.empty() ? GROUND_GRASS : kinds[size_t(ColumnUnder(x))];
 }
 
-void Level::AddBgItem(int x, int y, int picture) {
+void Level::AddScenery(int x, int y, int picture) {
     if (!scenery)
         return;
-    Object* obj = new Object(x, y, 0, picture);
+    SceneryPicture* obj = new SceneryPicture(x, y, 0, picture);
     if (!scenery->TryInsert(obj, true))
         delete obj;
 }
@@ -340,12 +340,12 @@ class OpaqueFill {
     GLint shadeModel;
 };
 
-void Level::SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) const {
+void Level::SceneryInView(std::list<SceneryPicture*>* out, int camX, int camY, int w, int h) const {
     if (!scenery)
         return;
     // One pixel more each way: an object exactly on a dividing line of the index is missed by
     // a rectangle whose edge lies on that line.
-    const PictureReach r = object_picture_reach();
+    const PictureReach r = scenery_picture_reach();
     const auto clamp = [](int64_t v) {
         return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
     };
@@ -354,9 +354,9 @@ void Level::SceneryInView(std::list<Object*>* out, int camX, int camY, int w, in
 }
 
 void Level::Draw(BITMAP* bmp, int camX, int camY) {
-    std::list<Object*> inView;
+    std::list<SceneryPicture*> inView;
     SceneryInView(&inView, camX, camY, SCREEN_W, SCREEN_H);
-    for (Object* o : inView)
+    for (SceneryPicture* o : inView)
         o->Draw(bmp, camX, camY);
     if (first) {
         make_terrain_colours();
@@ -373,57 +373,57 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
         draw_bands(bmp, run, camY);
     }
     // Only food that can show: a lying item far off the screen costs nothing.
-    if (food.Size() != apples.size())
-        food.Rebuild(apples);
+    if (foodIndex.Size() != food.size())
+        foodIndex.Rebuild(food);
     const int margin = food_widest_picture() / 2 + 1;
-    for (const FoodIndex::Pick& p : food.ForDraw(camX, SCREEN_W, margin))
+    for (const FoodIndex::Pick& p : foodIndex.ForDraw(camX, SCREEN_W, margin))
         if ((*p.slot)->OnScreen(camX, camY))
             (*p.slot)->Draw(bmp, camX, camY);
 }
 
-void Level::SpawnItem(int kind, int x, int y) {
-    Apple* a = new Apple(x, y, kind);
+void Level::SpawnFood(int kind, int x, int y) {
+    Food* a = new Food(x, y, kind);
     a->moving = true;
     a->collectable = false;
     const double speed = (rand() % 1000) * 0.25 + 500;
     const double angle = ((rand() % 360) / 5.0 + 235) / 180 * M_PI;
     a->vx = float(std::cos(angle) * speed);
     a->vy = float(std::sin(angle) * speed);
-    apples.push_back(a);
-    food.Add(std::prev(apples.end()));
+    food.push_back(a);
+    foodIndex.Add(std::prev(food.end()));
 }
 
-void Level::AddApple(int x, int y, int kind) {
-    apples.push_back(new Apple(x, y, kind));
-    food.Add(std::prev(apples.end()));
+void Level::AddFood(int x, int y, int kind) {
+    food.push_back(new Food(x, y, kind));
+    foodIndex.Add(std::prev(food.end()));
 }
 
-void Level::UpdateApples(float dt) {
-    if (food.Size() != apples.size())
-        food.Rebuild(apples);
+void Level::UpdateFood(float dt) {
+    if (foodIndex.Size() != food.size())
+        foodIndex.Rebuild(food);
     // A lying item beyond the pig's reach would not change: only the others are updated, each
     // once and in list order.
-    for (const FoodIndex::Pick& p : food.ForUpdate(player.x)) {
-        Apple* a = *p.slot;
+    for (const FoodIndex::Pick& p : foodIndex.ForUpdate(player.x)) {
+        Food* a = *p.slot;
         if (a->Update(dt)) {
-            food.Remove(p);
-            apples.erase(p.slot);
+            foodIndex.Remove(p);
+            food.erase(p.slot);
             delete a;
         } else if (p.lying && a->moving) {
-            food.StartedMoving(p);
+            foodIndex.StartedMoving(p);
         }
     }
 }
 
 void Level::ReindexFood() {
-    food.Rebuild(apples);
+    foodIndex.Rebuild(food);
 }
 
-void Level::ReplaceFood(const std::vector<Apple>& items) {
-    for (Apple* a : apples)
+void Level::ReplaceFood(const std::vector<Food>& items) {
+    for (Food* a : food)
         delete a;
-    apples.clear();
-    for (const Apple& a : items)
-        apples.push_back(new Apple(a));
+    food.clear();
+    for (const Food& a : items)
+        food.push_back(new Food(a));
     ReindexFood();
 }

@@ -5,10 +5,10 @@
 #include <list>
 #include <vector>
 
-#include "world/Apple.h"
+#include "world/Food.h"
 
-class QuadMap;
-class Object;
+class SceneryIndex;
+class SceneryPicture;
 
 constexpr int COLUMN_WIDTH = 4; // px per terrain column
 // px: the scenery index starts out covering 0..100000 on both axes and widens to the right and
@@ -20,11 +20,11 @@ enum GroundKind { GROUND_GRASS = 0, GROUND_ICE = 1, GROUND_HAY = 2, GROUND_WOOD 
 
 class Level {
   public:
-    std::vector<int> heights;   // world y of the surface, one per column
-    std::vector<int> kinds;     // ground kind, one per column
-    QuadMap* scenery = nullptr; // owned root; owns its objects through the level
-    std::list<Apple*> apples;   // owned
-    FoodIndex food;             // which of the apples a frame looks at
+    std::vector<int> heights;        // world y of the surface, one per column
+    std::vector<int> kinds;          // ground kind, one per column
+    SceneryIndex* scenery = nullptr; // owned root; owns its objects through the level
+    std::list<Food*> food;           // owned
+    FoodIndex foodIndex;             // which of the items a frame looks at
 
     Level();
     ~Level();
@@ -36,7 +36,7 @@ class Level {
     // Writes the level file; false (after a message box) when it could not be written whole.
     bool Save(const char* path);
     // Empties the level and gives it a fresh scenery root: a blank level to build with Plot,
-    // AddApple and AddBgItem.
+    // AddFood and AddScenery.
     void Reset();
     void Plot(int x, int y, int kind);
 
@@ -48,23 +48,23 @@ class Level {
     int HeightUnder(float x) const; // world y of the ground surface
     int KindUnder(float x) const;
 
-    void AddBgItem(int x, int y, int picture);
+    void AddScenery(int x, int y, int picture);
 
     void Draw(BITMAP* bmp, int camX, int camY);
     // Appends, in drawing order, the scenery that may show on a w x h screen at the camera:
     // the index asked for the screen widened by how far the pictures reach from their anchors.
-    void SceneryInView(std::list<Object*>* out, int camX, int camY, int w, int h) const;
+    void SceneryInView(std::list<SceneryPicture*>* out, int camX, int camY, int w, int h) const;
 
-    void SpawnItem(int kind, int x, int y);
-    void AddApple(int x, int y, int kind);
+    void SpawnFood(int kind, int x, int y);
+    void AddFood(int x, int y, int kind);
     // Updates the food that can change: every moving item, and lying ones near the pig.
-    void UpdateApples(float dt);
+    void UpdateFood(float dt);
     // For code that edits the food list or an item's position or state directly: the food
     // index learns of it (a change in the number of items it notices by itself).
     void ReindexFood();
     // Puts the food back as `food` lays it out (copies of the items), as when the level
     // was loaded: the bot's attempts and the benchmark's frames each start from it.
-    void ReplaceFood(const std::vector<Apple>& food);
+    void ReplaceFood(const std::vector<Food>& food);
 };
 
 extern Level* level;

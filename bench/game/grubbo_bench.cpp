@@ -36,16 +36,18 @@
 #include <vector>
 
 #include "Crowding.h"
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "render/GlCompat.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "screens/Game.h"
-#include "shell/Display.h"
-#include "shell/Pacing.h"
-#include "world/Apple.h"
+#include "platform/Display.h"
+#include "platform/Datafile.h"
+#include "render/DisplaySetup.h"
+#include "platform/Pacing.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -82,13 +84,13 @@ View busiest_view() {
     // Clear of the right end: a level made longer from this one shows the same pixels there.
     for (int x = 0; x + SCREEN_W + 64 <= std::max(width, SCREEN_W + 64); x += 32) {
         const int camY = level->HeightUnder(float(x + SCREEN_W / 2)) - 2 * SCREEN_H / 3;
-        std::list<Object*> objects;
+        std::list<SceneryPicture*> objects;
         if (level->scenery) {
             level->scenery->GetObjects(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
-            ListTrim(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
+            scenery_list_trim(&objects, x, camY, x + SCREEN_W, camY + SCREEN_H);
         }
         int things = int(objects.size());
-        for (const Apple* a : level->apples)
+        for (const Food* a : level->food)
             if (a->x >= x && a->x < x + SCREEN_W && a->y >= camY && a->y < camY + SCREEN_H)
                 things++;
         if (things > best.things)
@@ -109,32 +111,32 @@ void BM_EmptyFrame(benchmark::State& state) {
 void lengthen(int times) {
     const std::vector<int> heights = level->heights, kinds = level->kinds;
     const int width = int(heights.size()) * COLUMN_WIDTH;
-    std::vector<Apple> food;
-    for (const Apple* a : level->apples)
+    std::vector<Food> food;
+    for (const Food* a : level->food)
         food.push_back(*a);
-    std::list<Object*> objects;
+    std::list<SceneryPicture*> objects;
     if (level->scenery)
         level->scenery->CollectAll(&objects);
     struct Piece {
         int x, y, picture;
     };
     std::vector<Piece> scenery;
-    for (const Object* o : objects)
+    for (const SceneryPicture* o : objects)
         scenery.push_back({o->x, o->y, o->picture});
     for (int k = 1; k < times; k++) {
         level->heights.insert(level->heights.end(), heights.begin(), heights.end());
         level->kinds.insert(level->kinds.end(), kinds.begin(), kinds.end());
-        for (const Apple& a : food)
-            level->AddApple(int(a.x) + k * width, int(a.y), a.kind);
+        for (const Food& a : food)
+            level->AddFood(int(a.x) + k * width, int(a.y), a.kind);
         for (const Piece& p : scenery)
-            level->AddBgItem(p.x + k * width, p.y, p.picture);
+            level->AddScenery(p.x + k * width, p.y, p.picture);
     }
 }
 
 // One shipped level at its busiest view, restorable before every measured frame.
 struct Scene {
     View view;
-    std::vector<Apple> food;
+    std::vector<Food> food;
     float pigX = 0, pigY = 0;
     int refills = 0; // frames that found food eaten: the pig was placed within its reach
 
@@ -145,7 +147,7 @@ struct Scene {
         if (times > 1)
             lengthen(times);
         food.clear();
-        for (const Apple* a : level->apples)
+        for (const Food* a : level->food)
             food.push_back(*a);
         // The pig where the camera stays (the middle half of the view across, its middle third
         // down) but out of the food's reach, so that a frame eats nothing and the same frame
@@ -171,7 +173,7 @@ struct Scene {
 
     bool OutOfFoodReach(float x, float y) const {
         constexpr float REACH = 140; // px, a little beyond the homing range
-        return std::none_of(food.begin(), food.end(), [&](const Apple& a) {
+        return std::none_of(food.begin(), food.end(), [&](const Food& a) {
             return (a.x - x) * (a.x - x) + (a.y - y + 32) * (a.y - y + 32) < REACH * REACH;
         });
     }
@@ -179,16 +181,16 @@ struct Scene {
     // Food back in place if any was eaten, the pig where it was placed, the chaser off screen
     // so its arrow is drawn too.
     void Reset() {
-        if (level->apples.size() != food.size()) {
+        if (level->food.size() != food.size()) {
             level->ReplaceFood(food);
             refills++;
         }
         player.Restart();
         player.x = pigX;
         player.y = pigY;
-        farmer.Restart();
-        farmer.x = pigX - 3000;
-        farmer.y = player.y;
+        chaser.Restart();
+        chaser.x = pigX - 3000;
+        chaser.y = player.y;
         game.playTime = 0;
         game.camX = view.camX;
         game.camY = view.camY;
@@ -236,9 +238,9 @@ void BM_PlayFrame(benchmark::State& state) {
             level->Draw(screen, game.camX, game.camY);
         } else if (part == 3) {
             player.Draw(screen, game.camX, game.camY);
-            farmer.Draw(screen, game.camX, game.camY);
+            chaser.Draw(screen, game.camX, game.camY);
             glDisable(GL_TEXTURE_2D);
-            game.DrawFarmerLocator();
+            game.DrawChaserLocator();
         } else {
             game.DrawHud();
         }
@@ -353,7 +355,7 @@ void BM_LevelLoad(benchmark::State& state) {
 
 void BM_SetupScreen(benchmark::State& state) {
     for (auto _ : state)
-        fullscreen = setup_screen(0);
+        display_fullscreen = setup_screen(false);
 }
 
 // What setup_screen spends its time on: 0 loading the datafile, 1 making its textures,
@@ -379,18 +381,18 @@ void BM_SetupPart(benchmark::State& state) {
             else
                 unload_datafile(d);
         } else if (part == 1) {
-            install_textures();
+            gl_install_textures();
         } else {
-            FONT* f = my_load_font(fonts[part - 2].path, fonts[part - 2].size);
+            FONT* f = text_load_font(fonts[part - 2].path, fonts[part - 2].size);
             if (!f)
                 state.SkipWithError("font missing");
             else
-                my_destroy_font(f);
+                text_destroy_font(f);
         }
     }
     if (whole) {
         data = kept;
-        install_textures_on_first_draw();
+        gl_install_textures_on_first_draw();
         unload_datafile(whole);
     }
 }
@@ -401,7 +403,7 @@ void BM_BareModeSet(benchmark::State& state) {
         if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
             state.SkipWithError(allegro_error);
     }
-    fullscreen = setup_screen(0); // leave the game's display behind
+    display_fullscreen = setup_screen(false); // leave the game's display behind
 }
 
 // Keeps each benchmark's seconds per iteration for the side-by-side summary.
@@ -740,11 +742,11 @@ void scenery_query_figures() {
     for (int n = 0; n < LEVELS; n++) {
         if (!level->Load(level_name(n).c_str()) || !level->scenery || level->heights.empty())
             continue;
-        std::list<Object*> all;
+        std::list<SceneryPicture*> all;
         level->scenery->CollectAll(&all);
         long drawn = 0;
         const Crowding c = scenery_walk(*level, *level->scenery, [&](int camX, int camY) {
-            std::list<Object*> asked;
+            std::list<SceneryPicture*> asked;
             level->SceneryInView(&asked, camX, camY, CROWDING_VIEW_W, CROWDING_VIEW_H);
             drawn += long(asked.size());
         });
@@ -812,11 +814,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "grubbo_bench: cannot start Allegro (is DISPLAY set?)\n");
         return 1;
     }
-    install_fudgefont();
+    text_install();
     set_window_title("Grubbo the Hog benchmark");
     get_video_info();
     const auto setupStart = std::chrono::steady_clock::now();
-    fullscreen = setup_screen(0);
+    display_fullscreen = setup_screen(false);
     first_setup_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count();
     install_keyboard();

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "render/GlCompat.h"
-#include "render/fudgefont.h"
-#include "shell/Display.h"
+#include "render/Text.h"
+#include "platform/Datafile.h"
+#include "render/DisplaySetup.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ FONT* loaded[3] = {};
 void release_fonts() {
     for (FONT*& f : loaded) {
         if (f)
-            my_destroy_font(f);
+            text_destroy_font(f);
         f = nullptr;
     }
 }
@@ -74,12 +75,12 @@ void BM_ModeSetTexturesAndFonts(benchmark::State& state) {
             state.SkipWithError("cannot open an OpenGL window");
             break;
         }
-        install_textures();
+        gl_install_textures();
         allegro_gl_set_allegro_mode();
         allegro_gl_flip_texture(-1);
         allegro_gl_use_mipmapping(0);
         for (int i = 0; fonts && i < 3; i++)
-            loaded[i] = my_load_font(font_path(font_files[i]).c_str(), font_files[i].size);
+            loaded[i] = text_load_font(font_path(font_files[i]).c_str(), font_files[i].size);
     }
     release_fonts();
 }
@@ -88,12 +89,12 @@ void BM_LoadFont(benchmark::State& state) {
     const FontFile& f = font_files[state.range(0)];
     state.SetLabel(f.name);
     for (auto _ : state) {
-        FONT* font = my_load_font(font_path(f).c_str(), f.size);
+        FONT* font = text_load_font(font_path(f).c_str(), f.size);
         if (!font) {
             state.SkipWithError("font did not load");
             break;
         }
-        my_destroy_font(font);
+        text_destroy_font(font);
     }
 }
 
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot open an OpenGL window: %s\n", allegro_error);
         return 1;
     }
-    install_fudgefont();
+    text_install();
     std::vector<DATAFILE> objects = make_datafile();
     data = objects.data();
     // The font loader's progress lines would bury the figures: they go, the figures go to stderr.

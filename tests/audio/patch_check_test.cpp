@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/Sound.h"
+#include "platform/Sound.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "display_check.h"
 #include "play_support.h"
-#include "shell/Sound.h"
+#include "platform/Sound.h"
 
 std::string play_capture;
 int play_install_result = -1;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Bot.h"
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "world/Level.h"
 
 namespace {
@@ -14,7 +14,7 @@ using BotTest = CharactersTest;
 
 void food_every(int px, int from, int to, int heightAbove) {
     for (int x = from; x < to; x += px)
-        level->AddApple(x, level->heights[size_t(x / 4)] - heightAbove, (x / px) % 4);
+        level->AddFood(x, level->heights[size_t(x / 4)] - heightAbove, (x / px) % 4);
 }
 
 TEST_F(BotTest, FinishesRunnableLevelsByJumpingOverTheChaser) {

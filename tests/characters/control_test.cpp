@@ -3,10 +3,10 @@
 
 #include <allegro.h>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
-#include "shell/main.h"
-#include "world/Apple.h"
+#include "program/FrameLoop.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST_F(ControlTest, HeldKeysBecomeIntentions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << c.right << c.space);
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.y = 600;
         player.wantJump = true; // cleared unless the key is held
@@ -59,7 +59,7 @@ TEST_F(ControlTest, SpeedIsLimitedAfterTheStep) {
                  {-749, true, false, -750}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.vx0);
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.y = 600;
         player.vx = c.vx0;
@@ -78,19 +78,19 @@ TEST_F(ControlTest, TheLevelEndsPastFourNMinusSixteen) {
     } cases[] = {{784, 0, false}, {784.5f, 0, true}, {783, 200, true}, {700, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.x0);
-        player = Player();
+        player = Pig();
         player.x = c.x0;
         player.y = 600;
         player.vx = c.vx0;
-        toProcess.clear();
+        activeScreens.clear();
         endoflevel.elapsed = 3;
         EXPECT_EQ(player.UpdatePig(DT), c.complete);
         if (c.complete) {
-            ASSERT_EQ(toProcess.size(), 1u);
-            EXPECT_EQ(toProcess.front(), &endoflevel);
+            ASSERT_EQ(activeScreens.size(), 1u);
+            EXPECT_EQ(activeScreens.front(), &endoflevel);
             EXPECT_EQ(endoflevel.elapsed, 0);
         } else {
-            EXPECT_TRUE(toProcess.empty());
+            EXPECT_TRUE(activeScreens.empty());
         }
     }
 }
@@ -101,14 +101,14 @@ TEST_F(ControlTest, ALevelWithNoColumnsNeverEnds) {
     key[KEY_RIGHT] = 1;
     for (int i = 0; i < 10; i++)
         EXPECT_FALSE(player.UpdatePig(DT));
-    EXPECT_TRUE(toProcess.empty());
+    EXPECT_TRUE(activeScreens.empty());
 }
 
 TEST_F(ControlTest, GainingFoodCountsItAndScores) {
     const int points[4] = {100, 280, 40, 500};
     for (int kind = 0; kind < 4; kind++) {
         SCOPED_TRACE(kind);
-        player = Player();
+        player = Pig();
         player.score = 10;
         player.GainItem(kind);
         player.GainItem(kind);
@@ -123,17 +123,17 @@ TEST_F(ControlTest, LosingFoodTakesAQuarterOfItsPointsAndThrowsItBack) {
     for (int kind = 0; kind < 4; kind++) {
         SCOPED_TRACE(kind);
         terrain_flat(200, 600);
-        player = Player();
+        player = Pig();
         player.x = 400.7f;
         player.y = 599.6f;
         player.score = 1000;
         player.carried[kind] = 1;
-        Player::lossTime = 0;
+        Pig::lossTime = 0;
         player.LoseItem(1.5f * LOSS_INTERVAL);
         EXPECT_EQ(carried_total(), 0) << "the search wraps round to the one kind carried";
         EXPECT_EQ(player.score, 1000 - lost[kind]);
-        ASSERT_EQ(level->apples.size(), 1u);
-        const Apple* a = level->apples.front();
+        ASSERT_EQ(level->food.size(), 1u);
+        const Food* a = level->food.front();
         EXPECT_EQ(a->kind, kind);
         EXPECT_FALSE(a->collectable);
         EXPECT_EQ(a->x, 400);
@@ -173,21 +173,21 @@ TEST_F(ControlTest, ContactTimeTurnsIntoLossesAtSixHundredPerSecond) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         terrain_flat(200, 600);
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.y = 600;
         player.score = 1000;
         for (int k = 0; k < 4; k++)
             player.carried[k] = c.carried[k];
         const int before = carried_total();
-        Player::lossTime = 0;
+        Pig::lossTime = 0;
         for (float dt : c.calls)
             if (dt > 0)
                 player.LoseItem(dt);
         for (int k = 0; k < 4; k++)
             EXPECT_EQ(player.carried[k], c.left[k]) << "kind " << k;
-        EXPECT_EQ(level->apples.size(), size_t(before - carried_total()));
-        EXPECT_NEAR(Player::lossTime, c.remainder, 1e-6f);
+        EXPECT_EQ(level->food.size(), size_t(before - carried_total()));
+        EXPECT_NEAR(Pig::lossTime, c.remainder, 1e-6f);
     }
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "render/GlCompat.h"
-#include "shell/Display.h"
+#include "platform/Datafile.h"
 #include "world/Level.h"
 #include "tests/world/ShippedContent.h"
 
@@ -39,7 +39,7 @@ class PigPictures {
         }
         objects[23] = {nullptr, DAT_END, 0, nullptr};
         data = objects;
-        install_textures();
+        gl_install_textures();
     }
     ~PigPictures() {
         data = nullptr;
@@ -102,7 +102,7 @@ TEST_F(DrawTest, FrameFollowsSpeedGroundAndDistance) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gl_test_reset();
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.y = 600 - c.lift;
         player.vx = c.vx;
@@ -116,7 +116,7 @@ TEST_F(DrawTest, PictureStandsOnTheFootPointAndMirrorsFacingLeft) {
     for (int facing : {0, 1}) {
         SCOPED_TRACE(facing ? "facing left" : "facing right");
         gl_test_reset();
-        player = Player();
+        player = Pig();
         player.x = 500;
         player.y = 600;
         player.facingLeft = facing;
@@ -162,7 +162,7 @@ TEST_F(DrawTest, TiltFollowsTheSlopeAndIsKeptInTheAir) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gl_test_reset();
-        player = Player();
+        player = Pig();
         player.x = c.x;
         player.y = float(level->heights[size_t(int(c.x) / 4)]) - c.lift;
         player.angle = c.angle0;
@@ -188,11 +188,11 @@ class MarkedFrames {
         }
         objects[23] = {nullptr, DAT_END, 0, nullptr};
         data = objects;
-        install_textures();
+        gl_install_textures();
     }
     ~MarkedFrames() {
         data = saved;
-        install_textures();
+        gl_install_textures();
         for (int i = 0; i < 23; i++)
             destroy_bitmap(static_cast<BITMAP*>(objects[i].dat));
     }
@@ -204,7 +204,7 @@ class MarkedFrames {
 
 // The tilt the pig takes standing on column i (Draw works it out from the ground).
 float tilt_on_column(size_t i) {
-    player = Player();
+    player = Pig();
     player.x = float(i * COLUMN_WIDTH + COLUMN_WIDTH / 2);
     player.y = float(level->heights[i]);
     player.Draw(nullptr, int(player.x) + 10000, 0); // far off screen: only the tilt matters

@@ -3,7 +3,7 @@
 
 #include <allegro.h>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "world/Level.h"
 
 namespace {
@@ -49,8 +49,8 @@ TEST_F(MotionTest, SteeringAcceleratesTurnsAndBrakes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         terrain_flat(200, 600, c.ground);
-        Player& p = c.pig ? player : farmer;
-        p = Player();
+        Pig& p = c.pig ? player : chaser;
+        p = Pig();
         p.x = 400;
         p.y = 600;
         p.vx = c.vx0;
@@ -93,7 +93,7 @@ TEST_F(MotionTest, SinkingPushesSidewaysAndFallingBounces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         terrain_flat(200, 600, GROUND_ICE);
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.vx = c.vx0;
         player.y = c.y0;
@@ -123,7 +123,7 @@ TEST_F(MotionTest, GroundFollowingDependsOnTheKindBelow) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", drop " << c.drop);
         terrain_flat(200, 600);
         terrain_span(100, 199, 600 + c.drop, c.kind);
-        player = Player();
+        player = Pig();
         player.x = 399; // the step crosses into column 100
         player.y = 600;
         player.vx = 200;
@@ -142,7 +142,7 @@ TEST_F(MotionTest, AJumpRequestSuppressesGroundFollowingEvenWhenItFails) {
         SCOPED_TRACE(c.jump ? "jump requested" : "no jump");
         terrain_flat(200, 600);
         terrain_span(100, 199, 620);
-        player = Player();
+        player = Pig();
         player.x = 399;
         player.y = 606; // sunk too deep to jump, yet counted as standing
         player.vx = 200;
@@ -160,7 +160,7 @@ TEST_F(MotionTest, JumpOnlyWithinFivePixelsOfTheSurface) {
     } cases[] = {{-4.9f, true}, {-5, false}, {4.9f, true}, {5, false}, {0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);
-        player = Player();
+        player = Pig();
         player.x = 400;
         player.y = 600 + c.offset;
         player.Jump();
@@ -185,8 +185,8 @@ TEST_F(MotionTest, JumpSoundFadesAndPansWithTheDistanceToThePig) {
                  {3200, 127, 255}, {-3200, 127, 0}, {10000, 0, 255}, {-10000, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "distance " << c.d);
-        EXPECT_EQ(player_jump_volume(c.d), c.volume);
-        EXPECT_EQ(player_jump_pan(c.d), c.pan);
+        EXPECT_EQ(pig_jump_volume(c.d), c.volume);
+        EXPECT_EQ(pig_jump_pan(c.d), c.pan);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(MotionTest, BoundsHoldXButKeepTheSpeed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.x0 << " at " << c.vx0);
         terrain_flat(200, 600, GROUND_ICE);
-        player = Player();
+        player = Pig();
         player.x = c.x0;
         player.y = 600;
         player.vx = c.vx0;
@@ -223,7 +223,7 @@ TEST_F(MotionTest, WithoutColumnsTheStepNeitherReadsTheLevelNorBoundsIt) {
         } else {
             level->Reset();
         }
-        player = Player();
+        player = Pig();
         player.x = -50;
         player.y = 100;
         player.vx = 10;

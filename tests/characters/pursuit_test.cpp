@@ -3,10 +3,10 @@
 
 #include <allegro.h>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Cutscene.h"
 #include "screens/Game.h"
-#include "shell/main.h"
+#include "program/FrameLoop.h"
 #include "world/Level.h"
 
 namespace {
@@ -18,14 +18,14 @@ using PursuitTest = CharactersTest;
 // The pig stands at (4000, 600) on a flat level 8000 px wide; the chaser is placed from it.
 void place(float dx, float dy, float vx = 0) {
     terrain_flat(2000, 600);
-    player = Player();
+    player = Pig();
     player.x = 4000;
     player.y = 600;
-    farmer = Player();
-    farmer.x = player.x + dx;
-    farmer.y = player.y + dy;
-    farmer.vx = vx;
-    toProcess.clear();
+    chaser = Pig();
+    chaser.x = player.x + dx;
+    chaser.y = player.y + dy;
+    chaser.vx = vx;
+    activeScreens.clear();
 }
 
 TEST_F(PursuitTest, SteersTowardsThePigAndLeftWhenLevel) {
@@ -36,9 +36,9 @@ TEST_F(PursuitTest, SteersTowardsThePigAndLeftWhenLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         place(c.dx, -300);
-        farmer.UpdateAI(DT);
-        EXPECT_EQ(farmer.wantLeft, c.left);
-        EXPECT_EQ(farmer.wantRight, !c.left);
+        chaser.UpdateChaser(DT);
+        EXPECT_EQ(chaser.wantLeft, c.left);
+        EXPECT_EQ(chaser.wantRight, !c.left);
     }
 }
 
@@ -62,8 +62,8 @@ TEST_F(PursuitTest, JumpsWhenSlowAndThePigIsOutOfReach) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         place(c.dx, c.dy, c.vx);
-        farmer.UpdateAI(DT);
-        EXPECT_EQ(farmer.wantJump, c.jump);
+        chaser.UpdateChaser(DT);
+        EXPECT_EQ(chaser.wantJump, c.jump);
     }
 }
 
@@ -76,8 +76,8 @@ TEST_F(PursuitTest, RunsOnAFasterClockAndDoublesItFarBehind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         place(c.dx, -5000);
-        farmer.UpdateAI(DT);
-        EXPECT_NEAR(farmer.vy, 1250 * c.clock * DT, EPS);
+        chaser.UpdateChaser(DT);
+        EXPECT_NEAR(chaser.vy, 1250 * c.clock * DT, EPS);
     }
 }
 
@@ -88,8 +88,8 @@ TEST_F(PursuitTest, SpeedIsLimited) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vx0);
         place(c.dx, -300, c.vx0);
-        farmer.UpdateAI(DT);
-        EXPECT_NEAR(farmer.vx, c.vx, EPS);
+        chaser.UpdateChaser(DT);
+        EXPECT_NEAR(chaser.vx, c.vx, EPS);
     }
 }
 
@@ -114,13 +114,13 @@ TEST_F(PursuitTest, CatchingAnEmptyHandedPigEndsTheGame) {
         player.y -= 300; // both in the air, clear of the ground
         game.playTime = c.clock;
         cutscene.scene = 0;
-        EXPECT_EQ(farmer.UpdateAI(0), c.caught);
+        EXPECT_EQ(chaser.UpdateChaser(0), c.caught);
         if (c.caught) {
-            ASSERT_EQ(toProcess.size(), 1u);
-            EXPECT_EQ(toProcess.front(), &cutscene);
+            ASSERT_EQ(activeScreens.size(), 1u);
+            EXPECT_EQ(activeScreens.front(), &cutscene);
             EXPECT_EQ(cutscene.scene, 3) << "the game-over script";
         } else {
-            EXPECT_TRUE(toProcess.empty());
+            EXPECT_TRUE(activeScreens.empty());
         }
     }
 }
@@ -130,11 +130,11 @@ TEST_F(PursuitTest, ContactDrainsFoodAndOnlyTheNextEmptyFrameEndsTheGame) {
     player.y -= 300;
     player.carried[1] = 1;
     player.score = 500;
-    EXPECT_FALSE(farmer.UpdateAI(DT));
+    EXPECT_FALSE(chaser.UpdateChaser(DT));
     EXPECT_EQ(player.carried[1], 0);
     EXPECT_EQ(player.score, 430);
-    EXPECT_TRUE(toProcess.empty());
-    EXPECT_TRUE(farmer.UpdateAI(DT));
+    EXPECT_TRUE(activeScreens.empty());
+    EXPECT_TRUE(chaser.UpdateChaser(DT));
 }
 
 TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
@@ -142,7 +142,7 @@ TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
     player.y -= 300;
     player.carried[0] = 5;
     game.playTime = 4.9f;
-    EXPECT_FALSE(farmer.UpdateAI(DT));
+    EXPECT_FALSE(chaser.UpdateChaser(DT));
     EXPECT_EQ(player.carried[0], 5);
 }
 
@@ -155,16 +155,16 @@ TEST_F(PursuitTest, HeldAboveTheLevelForTheFirstThreeSeconds) {
         SCOPED_TRACE(c.clock);
         place(-1000, -300);
         game.playTime = c.clock;
-        farmer.UpdateAI(DT);
+        chaser.UpdateChaser(DT);
         if (c.held) {
-            EXPECT_EQ(farmer.y, -500);
-            EXPECT_EQ(farmer.vx, 0);
-            EXPECT_EQ(farmer.vy, 0);
-            EXPECT_NEAR(farmer.x, 3000, EPS) << "its travel is undone";
+            EXPECT_EQ(chaser.y, -500);
+            EXPECT_EQ(chaser.vx, 0);
+            EXPECT_EQ(chaser.vy, 0);
+            EXPECT_NEAR(chaser.x, 3000, EPS) << "its travel is undone";
         } else {
-            EXPECT_EQ(farmer.y, 300);
-            EXPECT_GT(farmer.vy, 0) << "falls under gravity";
-            EXPECT_GT(farmer.x, 3000);
+            EXPECT_EQ(chaser.y, 300);
+            EXPECT_GT(chaser.vy, 0) << "falls under gravity";
+            EXPECT_GT(chaser.x, 3000);
         }
     }
 }

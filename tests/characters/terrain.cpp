@@ -2,9 +2,9 @@
 
 #include <allegro.h>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Game.h"
-#include "shell/main.h"
+#include "program/FrameLoop.h"
 #include "world/Level.h"
 
 void terrain_flat(int columns, int height, int kind) {
@@ -27,17 +27,17 @@ static void release_keys() {
 void CharactersTest::SetUp() {
     level = new Level;
     terrain_flat(200, 600);
-    player = Player();
-    farmer = Player();
-    Player::lossTime = 0;
+    player = Pig();
+    chaser = Pig();
+    Pig::lossTime = 0;
     game.playTime = 10;
-    toProcess.clear();
+    activeScreens.clear();
     release_keys();
 }
 
 void CharactersTest::TearDown() {
     delete level;
     level = nullptr;
-    toProcess.clear();
+    activeScreens.clear();
     release_keys();
 }

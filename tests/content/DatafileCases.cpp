@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "DatafileWriter.h"
-#include "shell/MediaIndex.h"
+#include "platform/MediaIndex.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ std::vector<DatafileCase> datafile_cases(const std::vector<MediaEntry>& manifest
         add("name_of_minus_1_bytes", V::DAMAGED, "claims -1 bytes", b);
     }
 
-    // Object headers: sizes beyond the file, negative or inconsistent.
+    // SceneryPicture headers: sizes beyond the file, negative or inconsistent.
     const int food = media::APPLE, pig = media::PIG01, snd = media::SND_JUMP;
     const std::string food_name = sound[size_t(food)].name;
     const std::string pig_name = sound[size_t(pig)].name;

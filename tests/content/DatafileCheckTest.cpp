@@ -11,7 +11,7 @@
 #include "DatafileCases.h"
 #include "DatafileWriter.h"
 #include "Media.h"
-#include "shell/DatafileCheck.h"
+#include "platform/DatafileCheck.h"
 
 namespace {
 

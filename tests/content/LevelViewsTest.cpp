@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "gl_support.h"
 #include "render/GlCompat.h"
 #include "screens/Game.h"
-#include "shell/Display.h"
-#include "world/Apple.h"
+#include "platform/Datafile.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -50,17 +50,17 @@ View busiest_view(const Level& lv) {
     for (int x = 0; x + SCREEN_W <= width; x += 32) {
         const int pigX = x + SCREEN_W / 3;
         const int camY = ground_at(lv, pigX) - 2 * SCREEN_H / 3;
-        std::list<Object*> objects;
+        std::list<SceneryPicture*> objects;
         lv.scenery->GetObjects(&objects, x - 512, camY - 512, x + SCREEN_W + 512,
                                camY + SCREEN_H + 512);
         int things = 0;
-        for (const Object* o : objects) {
+        for (const SceneryPicture* o : objects) {
             const BITMAP* b = static_cast<BITMAP*>(datafile_object(o->picture, DAT_BITMAP));
             if (b && o->x - 32 < x + SCREEN_W && o->x - 32 + b->w > x &&
                 o->y - 64 < camY + SCREEN_H && o->y - 64 + b->h > camY)
                 things += 3;
         }
-        for (const Apple* a : lv.apples)
+        for (const Food* a : lv.food)
             things += a->x >= x && a->x < x + SCREEN_W && a->y >= camY && a->y < camY + SCREEN_H;
         if (things > best.things)
             best = {x, camY, pigX, things};
@@ -114,7 +114,7 @@ TEST(LevelViews, SkyIsNotEmptyInTheOpeningNorInTheBusiestView) {
     DATAFILE* media = load_datafile((run + "/media/grubbo.dat").c_str());
     ASSERT_NE(media, nullptr);
     data = media;
-    install_textures();
+    gl_install_textures();
     Level* const savedLevel = level;
     const char* shots = getenv("GRUBBO_SHOTS_DIR");
     for (int n = 0; n < 4; n++) {
@@ -144,6 +144,6 @@ TEST(LevelViews, SkyIsNotEmptyInTheOpeningNorInTheBusiestView) {
     }
     level = savedLevel;
     data = saved;
-    install_textures(); // the registry forgets the pictures before they are unloaded
+    gl_install_textures(); // the registry forgets the pictures before they are unloaded
     unload_datafile(media);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Media.h"
-#include "shell/DatafileCheck.h"
-#include "shell/MediaIndex.h"
+#include "platform/DatafileCheck.h"
+#include "platform/MediaIndex.h"
 
 namespace {
 

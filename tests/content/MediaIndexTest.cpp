@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Media.h"
-#include "shell/MediaIndex.h"
+#include "platform/MediaIndex.h"
 
 TEST(MediaIndex, EveryNamedIndexHoldsTheManifestsObjectOfThatNameAndKind) {
     std::vector<MediaEntry> manifest;

@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <alleggl.h>
 
-// AllegroGL's conversion as my_load_font made it before: with the driver building the mipmaps
+// AllegroGL's conversion as text_load_font made it before: with the driver building the mipmaps
 // where it offers to. Null when the file cannot be loaded.
 inline FONT* font_converted_the_old_way(const char* path, int size) {
     PALETTE pal;

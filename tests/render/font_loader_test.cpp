@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "ttf_fixture.h"
 
 namespace {
@@ -22,10 +22,10 @@ class FontLoader : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!ft)
-            install_fudgefont();
+            text_install();
     }
     void TearDown() override {
-        fudgefont_force_mono(0);
+        text_force_mono(0);
         for (const std::string& p : files)
             remove(p.c_str());
     }
@@ -35,7 +35,7 @@ class FontLoader : public testing::Test {
         std::string path = fixture_path(("face" + std::to_string(files.size()) + ".ttf").c_str());
         files.push_back(path);
         EXPECT_TRUE(write_fixture_ttf(path, glyphs));
-        return FontPtr(load_ft_font(path.c_str(), pal, &size));
+        return FontPtr(text_load_ft_font(path.c_str(), pal, &size));
     }
 
     std::vector<std::string> files;
@@ -167,7 +167,7 @@ TEST_F(FontLoader, CellWidthsFollowTheAdvancesUnlessTheFaceOrTheFlagIsMonospaced
          {11, 11, 11}},
     };
     for (const Case& c : cases) {
-        fudgefont_force_mono(c.force);
+        text_force_mono(c.force);
         FontPtr f = load(c.glyphs);
         ASSERT_TRUE(f) << c.what;
         for (size_t i = 0; i < c.glyphs.size(); i++) {
@@ -225,7 +225,8 @@ TEST_F(FontLoader, RefusesWhatItCannotLoad) {
         {"no size given", good, 16, false},
     };
     for (Case& c : cases)
-        EXPECT_EQ(load_ft_font(c.path.c_str(), nullptr, c.pass_size ? &c.size : nullptr), nullptr)
+        EXPECT_EQ(text_load_ft_font(c.path.c_str(), nullptr, c.pass_size ? &c.size : nullptr),
+                  nullptr)
             << c.what;
 }
 
@@ -241,7 +242,7 @@ TEST_F(FontLoader, LoadFontReadsTtfFilesThroughTheLoader) {
 
 // The ramp becomes Allegro's palette: an 8-bit picture of indices 0..255 blits as the ramp.
 TEST(ColourRange, SelectsARampFromTheFirstColourToTheSecond) {
-    fudgefont_color_range(0, 255, 200, 255, 0, 100);
+    text_color_range(0, 255, 200, 255, 0, 100);
     BITMAP* idx = create_bitmap_ex(8, 256, 1);
     BITMAP* rgb = create_bitmap_ex(32, 256, 1);
     for (int i = 0; i < 256; i++)
@@ -275,7 +276,7 @@ TEST_F(FontLoader, ShippedFontsCoverAsciiAndLatin1) {
         if (!exists(path.c_str()))
             GTEST_SKIP() << "fonts not built into " << dir;
         int size = c.size;
-        FontPtr f(load_ft_font(path.c_str(), nullptr, &size));
+        FontPtr f(text_load_ft_font(path.c_str(), nullptr, &size));
         ASSERT_TRUE(f) << c.file;
         EXPECT_GT(f->height, c.size / 2) << c.file;
         for (int code = 32; code <= 255; code++) {

@@ -1,11 +1,11 @@
-// The texture registry's keys, and install_textures on datafiles that need no OpenGL.
+// The texture registry's keys, and gl_install_textures on datafiles that need no OpenGL.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
 #include <cstdint>
 
 #include "render/GlCompat.h"
-#include "shell/Display.h"
+#include "platform/Datafile.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_F(InstallTextures, WithoutADatafileKeepsTheOldEntries) {
     texture[3] = 7;
     texture[0xdeadbeef] = 7;
     data = nullptr;
-    install_textures();
+    gl_install_textures();
     EXPECT_EQ(texture.size(), 2u);
     EXPECT_EQ(texture[3], 7u);
 }
@@ -63,7 +63,7 @@ TEST_F(InstallTextures, ADatafileWithoutBitmapsEmptiesTheRegistry) {
     };
     texture[1] = 9;
     data = objects;
-    install_textures();
+    gl_install_textures();
     EXPECT_TRUE(texture.empty());
 }
 

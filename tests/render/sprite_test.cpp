@@ -11,7 +11,7 @@
 
 #include "gl_support.h"
 #include "render/GlCompat.h"
-#include "shell/Display.h"
+#include "platform/Datafile.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class Sprites : public testing::Test {
         objects[2] = {masked, DAT_BITMAP, 0, nullptr};
         objects[3] = {nullptr, DAT_END, 0, nullptr};
         data = objects;
-        install_textures();
+        gl_install_textures();
         gl_test_reset();
     }
     void TearDown() override {
@@ -210,7 +210,7 @@ class Turns : public testing::Test {
         objects[0] = {picture, DAT_BITMAP, 0, nullptr};
         objects[1] = {nullptr, DAT_END, 0, nullptr};
         data = objects;
-        install_textures();
+        gl_install_textures();
         gl_test_reset();
     }
     void TearDown() override {

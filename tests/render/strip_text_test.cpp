@@ -12,7 +12,7 @@
 #include "FontReference.h"
 #include "gl_support.h"
 #include "render/GlyphBatch.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<Rgb> shot(FONT* f, Print print) {
     gl_test_reset();
     glClearColor(0.03125f, 0.75f, 0.9140625f, 0); // the sky
     glClear(GL_COLOR_BUFFER_BIT);
-    my_color(0, 0, 0);
+    text_color(0, 0, 0);
     int y = 3;
     for (const char* line : lines) {
         print(f, 24, y, line);
@@ -57,10 +57,10 @@ std::vector<Rgb> shot(FONT* f, Print print) {
 }
 
 void allegro_gl_text(FONT* f, int x, int y, const char* s) {
-    my_print(f, x, y, 0, "%s", s);
+    text_print(f, x, y, 0, "%s", s);
 }
 void batched_text(FONT* f, int x, int y, const char* s) {
-    my_print_batched(f, x, y, 0, "%s", s);
+    text_print_batched(f, x, y, 0, "%s", s);
 }
 
 size_t differing(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
@@ -76,7 +76,7 @@ class ShippedFonts : public testing::Test {
         if (!exists(font_path(shipped_fonts[0]).c_str()))
             GTEST_SKIP() << "no fonts in this build (content not built)";
         if (!ft)
-            install_fudgefont();
+            text_install();
     }
 };
 
@@ -88,20 +88,20 @@ TEST_F(ShippedFonts, ConvertedWithoutDriverMipmapsTheyDrawTheSame) {
     for (const FontFile& file : shipped_fonts) {
         SCOPED_TRACE(file.name);
         FONT* old = font_converted_the_old_way(font_path(file).c_str(), file.size);
-        FONT* now = my_load_font(font_path(file).c_str(), file.size);
+        FONT* now = text_load_font(font_path(file).c_str(), file.size);
         ASSERT_NE(old, nullptr);
         ASSERT_NE(now, nullptr);
         EXPECT_TRUE(allegro_gl_extensions_GL.SGIS_generate_mipmap) << "left hidden";
         EXPECT_EQ(differing(shot(old, allegro_gl_text), shot(now, allegro_gl_text)), 0u);
         allegro_gl_destroy_font(old);
-        my_destroy_font(now);
+        text_destroy_font(now);
     }
 }
 
 TEST_F(ShippedFonts, BatchedTextIsAllegroGlTextSampledLinearly) {
     for (const FontFile& file : shipped_fonts) {
         SCOPED_TRACE(file.name);
-        FONT* f = my_load_font(font_path(file).c_str(), file.size);
+        FONT* f = text_load_font(font_path(file).c_str(), file.size);
         ASSERT_NE(f, nullptr);
         const std::vector<Rgb> mipmapped = shot(f, allegro_gl_text);
         const std::vector<Rgb> batched = shot(f, batched_text);
@@ -113,7 +113,7 @@ TEST_F(ShippedFonts, BatchedTextIsAllegroGlTextSampledLinearly) {
         std::printf("%s at %d: %zu pixels differ from the mipmapped text\n", file.name, file.size,
                     changed);
         EXPECT_LT(changed, 2000u);
-        my_destroy_font(f);
+        text_destroy_font(f);
     }
 }
 
@@ -135,7 +135,7 @@ void glyph_by_glyph(FONT* f, int x, int y, const char* s) {
 void game_text_moved(FONT* f, int x, int y, const char* s) {
     glPushMatrix();
     glTranslatef(moveX, moveY, 0);
-    my_print(f, x, y, 0, "%s", s);
+    text_print(f, x, y, 0, "%s", s);
     glPopMatrix();
 }
 
@@ -152,7 +152,7 @@ TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
     GLuint others[5];
     for (const char* conversion : {"first conversion", "converted again"}) {
         for (const FontFile& file : shipped_fonts) {
-            FONT* f = my_load_font(font_path(file).c_str(), file.size);
+            FONT* f = text_load_font(font_path(file).c_str(), file.size);
             ASSERT_NE(f, nullptr);
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(file.name) + ", " + c.what + ", " + conversion);
@@ -160,7 +160,7 @@ TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
                 moveY = c.dy;
                 EXPECT_EQ(differing(shot(f, glyph_by_glyph), shot(f, game_text_moved)), 0u);
             }
-            my_destroy_font(f);
+            text_destroy_font(f);
         }
         glGenTextures(5, others);
     }
@@ -172,7 +172,7 @@ TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
     // The fonts and colours change from line to line; the colour last set stays set after.
     FONT* fonts[3] = {};
     for (int i = 0; i < 3; i++) {
-        fonts[i] = my_load_font(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
+        fonts[i] = text_load_font(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
         ASSERT_NE(fonts[i], nullptr);
     }
     auto draw = [&](Print print) {
@@ -181,16 +181,16 @@ TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
         glClear(GL_COLOR_BUFFER_BIT);
         int y = 3;
         for (int i = 0; i < 12; i++) {
-            my_color(i % 3 ? 0 : 255, i % 2 ? 0 : 128, 40 * i);
+            text_color(i % 3 ? 0 : 255, i % 2 ? 0 : 128, 40 * i);
             FONT* f = fonts[i % 4 == 3 ? 1 : i % 2 * 2];
             print(f, 10 + 3 * i, y, lines[i % 9]);
             y += text_height(f) / 2; // lines overlap: their order shows
         }
-        my_color(10, 20, 30);
+        text_color(10, 20, 30);
         print(fonts[0], 400, 3, "and after");
-        my_color(200, 0, 0);
+        text_color(200, 0, 0);
         print(fonts[0], 402, 5, "\xc3\xa9t\xc3\xa9"); // beyond ASCII: over what came before
-        my_color(10, 20, 30);
+        text_color(10, 20, 30);
         print(fonts[0], 404, 7, "and after that");
     };
     draw(glyph_by_glyph);
@@ -205,5 +205,5 @@ TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
     EXPECT_FLOAT_EQ(colour[0] * 255, 10);
     EXPECT_FLOAT_EQ(colour[1] * 255, 20);
     for (FONT* f : fonts)
-        my_destroy_font(f);
+        text_destroy_font(f);
 }

@@ -10,7 +10,7 @@
 
 #include "gl_support.h"
 #include "render/GlCompat.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "ttf_fixture.h"
 
 namespace {
@@ -46,7 +46,7 @@ class Text : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!ft)
-            install_fudgefont();
+            text_install();
         path = fixture_path("blocks.ttf");
         std::vector<FixtureGlyph> glyphs = fixture_block_range(33, 126, 8, 0, 0, 8, 10);
         glyphs.push_back({32, 8, 0, 0, 0, 0});
@@ -54,19 +54,19 @@ class Text : public testing::Test {
             if (g.code == '.')
                 g = {'.', 5, 0, 0, 5, 10};
         ASSERT_TRUE(write_fixture_ttf(path, glyphs));
-        blocks = my_load_font(path.c_str(), fixture_units_per_em);
+        blocks = text_load_font(path.c_str(), fixture_units_per_em);
         ASSERT_NE(blocks, nullptr);
     }
     static void TearDownTestSuite() {
         remove(path.c_str());
         if (blocks)
-            my_destroy_font(blocks);
+            text_destroy_font(blocks);
         blocks = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(blocks, nullptr);
         gl_test_reset();
-        my_color(255, 255, 255);
+        text_color(255, 255, 255);
     }
 
     static std::string path;
@@ -83,14 +83,14 @@ TEST_F(Text, AlignmentPlacesTheTextAsAsked) {
         std::function<void()> draw;
         int left, right;
     } cases[] = {
-        {"left", [&] { my_print(blocks, 200, 50, 0, "%s", s); }, 200, 301},
+        {"left", [&] { text_print(blocks, 200, 50, 0, "%s", s); }, 200, 301},
         {"centred: 101 pixels at 200 start at 150",
-         [&] { my_print(blocks, 200, 50, TRUE, "%s", s); }, 150, 251},
-        {"right", [&] { my_print_right(blocks, 640, 50, "%s", s); }, 539, 640},
-        {"right, 100 pixels", [] { my_print_right(blocks, 640, 50, "AAAAA....AAAAA"); }, 540, 640},
-        {"literal", [&] { my_textout_ex(screen, blocks, s, 200, 50, 0, 0); }, 200, 301},
-        {"literal, centred", [&] { my_textout_centre_ex(screen, blocks, s, 200, 50, 0, 0); }, 150,
-         251},
+         [&] { text_print(blocks, 200, 50, TRUE, "%s", s); }, 150, 251},
+        {"right", [&] { text_print_right(blocks, 640, 50, "%s", s); }, 539, 640},
+        {"right, 100 pixels", [] { text_print_right(blocks, 640, 50, "AAAAA....AAAAA"); }, 540,
+         640},
+        {"literal", [&] { text_out(screen, blocks, s, 200, 50, 0, 0); }, 200, 301},
+        {"literal, centred", [&] { text_out_centre(screen, blocks, s, 200, 50, 0, 0); }, 150, 251},
     };
     for (const Case& c : cases) {
         gl_test_reset();
@@ -109,11 +109,11 @@ TEST_F(Text, PercentSignsAreDrawnNotInterpreted) {
         std::function<int()> draw;
         int blocks_drawn;
     } cases[] = {
-        {"escaped in a format", [] { return my_print(blocks, 10, 10, 0, "%d%%", 100); }, 4},
-        {"inside an argument", [] { return my_print(blocks, 10, 10, 0, "%s", "5%d"); }, 3},
-        {"literal text", [] { return my_textout_ex(screen, blocks, "%d%s", 10, 10, 0, 0); }, 4},
+        {"escaped in a format", [] { return text_print(blocks, 10, 10, 0, "%d%%", 100); }, 4},
+        {"inside an argument", [] { return text_print(blocks, 10, 10, 0, "%s", "5%d"); }, 3},
+        {"literal text", [] { return text_out(screen, blocks, "%d%s", 10, 10, 0, 0); }, 4},
         {"literal, centred",
-         [] { return my_textout_centre_ex(screen, blocks, "100%", 10 + 16, 10, 0, 0); }, 4},
+         [] { return text_out_centre(screen, blocks, "100%", 10 + 16, 10, 0, 0); }, 4},
     };
     for (const Case& c : cases) {
         gl_test_reset();
@@ -127,8 +127,8 @@ TEST_F(Text, PercentSignsAreDrawnNotInterpreted) {
 }
 
 TEST_F(Text, TextTakesTheLastColourWithEachValueCutToEightBits) {
-    my_color(300, 128, -256);
-    my_print(blocks, 10, 10, 0, "A");
+    text_color(300, 128, -256);
+    text_print(blocks, 10, 10, 0, "A");
     Ink k = ink();
     EXPECT_EQ(k.count, 80);
     EXPECT_EQ(k.colour, (Rgb{300 & 255, 128, 0}));
@@ -136,8 +136,8 @@ TEST_F(Text, TextTakesTheLastColourWithEachValueCutToEightBits) {
 
 TEST_F(Text, TextAfterASpriteOrAPrimitiveStillDraws) {
     gl_rectfill(screen, 0, 0, 4, 4, makecol(255, 0, 0));
-    my_color(0, 0, 255);
-    my_print(blocks, 100, 100, 0, "A");
+    text_color(0, 0, 255);
+    text_print(blocks, 100, 100, 0, "A");
     EXPECT_EQ(gl_test_pixel(104, 105), (Rgb{0, 0, 255}));
 }
 
@@ -146,14 +146,13 @@ TEST_F(Text, FontsNotMadeByAllegroGlDrawNothing) {
         const char* what;
         std::function<int()> draw;
     } cases[] = {
-        {"built-in font", [] { return my_print(font, 10, 10, 0, "Hello %d", 5); }},
-        {"built-in font, right", [] { return my_print_right(font, 300, 10, "Hello"); }},
-        {"built-in font, literal", [] { return my_textout_ex(screen, font, "Hi", 10, 10, 0, 0); }},
-        {"null font", [] { return my_print(nullptr, 10, 10, TRUE, "Hello"); }},
-        {"null font, right", [] { return my_print_right(nullptr, 300, 10, "Hello"); }},
-        {"null font, literal", [] { return my_textout_ex(screen, nullptr, "Hi", 10, 10, 0, 0); }},
-        {"null font, centred",
-         [] { return my_textout_centre_ex(screen, nullptr, "Hi", 10, 10, 0, 0); }},
+        {"built-in font", [] { return text_print(font, 10, 10, 0, "Hello %d", 5); }},
+        {"built-in font, right", [] { return text_print_right(font, 300, 10, "Hello"); }},
+        {"built-in font, literal", [] { return text_out(screen, font, "Hi", 10, 10, 0, 0); }},
+        {"null font", [] { return text_print(nullptr, 10, 10, TRUE, "Hello"); }},
+        {"null font, right", [] { return text_print_right(nullptr, 300, 10, "Hello"); }},
+        {"null font, literal", [] { return text_out(screen, nullptr, "Hi", 10, 10, 0, 0); }},
+        {"null font, centred", [] { return text_out_centre(screen, nullptr, "Hi", 10, 10, 0, 0); }},
     };
     for (const Case& c : cases) {
         gl_test_reset();
@@ -164,14 +163,14 @@ TEST_F(Text, FontsNotMadeByAllegroGlDrawNothing) {
 
 TEST_F(Text, LongTextIsCutToTheBuffer) {
     std::string longer(3000, 'A');
-    my_print(blocks, 0, 10, 0, "%s", longer.c_str());
+    text_print(blocks, 0, 10, 0, "%s", longer.c_str());
     // Only the first 100 blocks fit on the screen; drawing the rest must not overrun anything.
     EXPECT_EQ(ink().x1, 800);
 }
 
 TEST_F(Text, MissingFontFileLoadsAsNull) {
     testing::internal::CaptureStdout();
-    FONT* f = my_load_font(fixture_path("no-such-font.ttf").c_str(), 14);
+    FONT* f = text_load_font(fixture_path("no-such-font.ttf").c_str(), 14);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(f, nullptr);
     EXPECT_NE(out.find("no-such-font.ttf: 0x0 --> 0x0"), std::string::npos) << out;
@@ -183,19 +182,19 @@ TEST_F(Text, BuiltInFontDrawsInTheCurrentColour) {
         std::function<void()> draw;
         int left, right;
     } cases[] = {
-        {"left", [] { builtin_print(10, 20, "XX"); }, 10, 26},
-        {"right", [] { builtin_print_right(300, 20, "XX"); }, 284, 300},
+        {"left", [] { text_builtin_print(10, 20, "XX"); }, 10, 26},
+        {"right", [] { text_builtin_print_right(300, 20, "XX"); }, 284, 300},
         {"after a sprite left texturing on",
          [] {
              glEnable(GL_TEXTURE_2D);
-             builtin_print(10, 20, "XX");
+             text_builtin_print(10, 20, "XX");
          },
          10, 26},
         {"after TrueType text off screen",
          [] {
-             my_print(blocks, 0, 700, 0, "A");
+             text_print(blocks, 0, 700, 0, "A");
              glColor3ub(255, 255, 0);
-             builtin_print(10, 20, "XX");
+             text_builtin_print(10, 20, "XX");
          },
          10, 26},
     };
@@ -278,7 +277,7 @@ TEST_F(Text, BuiltInFontTextIsEveryPixelAllegroSets) {
             if (pass == 0)
                 builtin_runs(c.x, c.y, c.text);
             else
-                builtin_print(c.x, c.y, c.text);
+                text_builtin_print(c.x, c.y, c.text);
             (pass == 0 ? want : got[pass - 1]) = gl_test_screen();
         }
         EXPECT_TRUE(want == got[0]);

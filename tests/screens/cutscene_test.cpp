@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
 
@@ -41,8 +41,8 @@ TEST_F(CutsceneTest, PickingAnAreaLoadsItAndAnswers) {
     const char* replies[] = {"Oh, no!  Not the hen house!", "Oh, no!  Not the horse pasture!",
                              "Oh, no!  Not the apple orchard!"};
     for (int area = 0; area < 3; area++) {
-        toProcess.clear();
-        toProcess.push_back(&cutscene);
+        activeScreens.clear();
+        activeScreens.push_back(&cutscene);
         cutscene.line = AREA_CHOICE_LINE;
         cutscene.selection = 0;
         resumeItem = 1;
@@ -141,7 +141,7 @@ TEST_F(CutsceneTest, RetryQuestionOpensOnYesPleaseWhateverAreaWasChosen) {
         cutscene.scene = 1; // the opening is over, the level is being played
         cutscene.line = 0;
 
-        switch_to(&cutscene);
+        screen_switch(&cutscene);
         cutscene.GameOver();
         Press(cutscene, {}); // the frame the scene opens in
         for (int line = 0; line < RETRY_CHOICE_LINE; line++)
@@ -168,7 +168,7 @@ TEST_F(CutsceneTest, KeysPressedBeforeTheGameOverSceneOpenedDoNotMoveItOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cutscene.scene = 1;
-        switch_to(&cutscene);
+        screen_switch(&cutscene);
         cutscene.GameOver();
         EXPECT_FALSE(Press(cutscene, c.first));
         EXPECT_EQ(cutscene.line, 0);
@@ -203,7 +203,7 @@ TEST_F(CutsceneTest, EscapeComesBackToTheSameLine) {
     for (const Case& c : cases) {
         cutscene.scene = c.scene;
         cutscene.line = c.line;
-        switch_to(&cutscene);
+        screen_switch(&cutscene);
         EXPECT_TRUE(Press(cutscene, {KEY_SPACE, KEY_ESC}));
         EXPECT_EQ(Active(), &menu);
         EXPECT_EQ(cutscene.line, c.line);
@@ -219,7 +219,7 @@ TEST_F(CutsceneTest, EndOfAStoryScriptStartsPlay) {
     for (const Case& c : cases) {
         cutscene.scene = c.scene;
         cutscene.line = c.lastLine;
-        switch_to(&cutscene);
+        screen_switch(&cutscene);
         EXPECT_TRUE(Press(cutscene, {KEY_ENTER}));
         EXPECT_EQ(Active(), &game);
         EXPECT_EQ(cutscene.scene, c.next);

@@ -9,13 +9,13 @@
 #include "../render/FontReference.h"
 #include "../world/ShippedContent.h"
 #include "../world/TerrainReference.h"
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "gl_support.h"
-#include "render/fudgefont.h"
+#include "render/Text.h"
 #include "screens/Cutscene.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
+#include "render/DisplaySetup.h"
 
 namespace {
 
@@ -51,17 +51,17 @@ TEST(ScreensDraw, ArrowPointsAtAnOffScreenChaser) {
     player.y = 500;
     for (const Case& c : cases) {
         clear_white();
-        farmer.x = c.farmerX;
-        farmer.y = c.farmerY;
-        game.DrawFarmerLocator();
+        chaser.x = c.farmerX;
+        chaser.y = c.farmerY;
+        game.DrawChaserLocator();
         EXPECT_TRUE(is_black(gl_test_pixel(c.blackX, c.blackY))) << c.what;
         EXPECT_FALSE(is_black(gl_test_pixel(c.clearX, c.clearY))) << c.what;
     }
 
     clear_white();
-    farmer.x = 5100;
-    farmer.y = 500;
-    game.DrawFarmerLocator();
+    chaser.x = 5100;
+    chaser.y = 500;
+    game.DrawChaserLocator();
     for (int x = 300; x < 500; x += 4)
         EXPECT_FALSE(is_black(gl_test_pixel(x, 120))) << "chaser in view, x " << x;
 }
@@ -71,8 +71,8 @@ TEST(ScreensDraw, ChoiceMarkerStandsBesideTheHighlightedEntry) {
     if (!exists(path))
         GTEST_SKIP() << "no fonts in this build (content not built)";
     if (!ft)
-        install_fudgefont();
-    FONT* f = my_load_font(path, 18);
+        text_install();
+    FONT* f = text_load_font(path, 18);
     ASSERT_NE(f, nullptr);
     fDialog = fMenu = fTitle = f;
     const int cy = SCREEN_H / 2;
@@ -123,18 +123,18 @@ struct GameFonts {
     bool ok = true;
     explicit GameFonts(bool oldWay) {
         if (!ft)
-            install_fudgefont();
+            text_install();
         testing::internal::CaptureStdout();
         for (const FontFile& f : game_fonts) {
             *f.slot = oldWay ? font_converted_the_old_way(font_path(f).c_str(), f.size)
-                             : my_load_font(font_path(f).c_str(), f.size);
+                             : text_load_font(font_path(f).c_str(), f.size);
             ok = ok && *f.slot;
         }
         testing::internal::GetCapturedStdout();
     }
     ~GameFonts() {
         for (const FontFile& f : game_fonts) {
-            my_destroy_font(*f.slot);
+            text_destroy_font(*f.slot);
             *f.slot = nullptr;
         }
     }
@@ -170,17 +170,17 @@ std::string compare(const std::vector<Rgb>& want, const std::vector<Rgb>& got) {
 void draw_play_the_old_way() {
     terrain_reference::draw_reference(*level, game.camX, game.camY);
     player.Draw(screen, game.camX, game.camY);
-    farmer.Draw(screen, game.camX, game.camY);
+    chaser.Draw(screen, game.camX, game.camY);
     glDisable(GL_TEXTURE_2D);
-    game.DrawFarmerLocator();
-    my_color(0, 0, 0);
-    my_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
-    my_print(fMenu, 24, 48, 0, "Score: %d", player.score);
+    game.DrawChaserLocator();
+    text_color(0, 0, 0);
+    text_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
+    text_print(fMenu, 24, 48, 0, "Score: %d", player.score);
     const char* labels[] = {"Apples:", "Bananas:", "Carrots:", "Eggs:"};
     const int kinds[] = {0, 1, 3, 2};
     for (int i = 0; i < 4; i++) {
-        my_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
-        my_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
+        text_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
+        text_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
     }
 }
 
@@ -195,8 +195,8 @@ void place_view(const Level& lv, int k) {
     player.x = float(game.camX + SCREEN_W / 2);
     player.y = float(lv.heights[col]);
     player.vx = k * 150.0f;
-    farmer.x = player.x + (k % 2 ? 120 : -3000);
-    farmer.y = player.y;
+    chaser.x = player.x + (k % 2 ? 120 : -3000);
+    chaser.y = player.y;
 }
 
 // Where the HUD's text may differ from the mipmapped text: its two corners.
@@ -241,7 +241,7 @@ TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
     Level* saved = level;
     Level lv;
     level = &lv;
-    player = Player();
+    player = Pig();
     player.score = 123450;
     for (int k = 0; k < 4; k++)
         player.carried[k] = 3 * k + 1;

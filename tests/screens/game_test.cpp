@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
@@ -89,7 +89,7 @@ TEST_F(GameTest, LevelLoadResetsClockCameraAndPigs) {
     game.camX = 300;
     game.camY = -50;
     player.x = 900;
-    farmer.x = 100;
+    chaser.x = 100;
     player.score = 250;
     game.Restart();
     EXPECT_EQ(game.playTime, 0);
@@ -99,7 +99,7 @@ TEST_F(GameTest, LevelLoadResetsClockCameraAndPigs) {
 }
 
 TEST_F(GameTest, EscapeLeavesPlayBeforeAnythingMoves) {
-    switch_to(&game);
+    screen_switch(&game);
     game.playTime = 1;
     player.x = 123;
     EXPECT_TRUE(Press(game, {KEY_LEFT, KEY_ESC}, 0.5f));
@@ -113,7 +113,7 @@ TEST_F(GameTest, LevelCompleteWaitsFourSecondsThenAdvances) {
     struct Case {
         float elapsed, dt;
         std::vector<int> codes;
-        GameComponent* after;
+        GameScreen* after;
         int level;
     } cases[] = {
         {3.5f, 0.5f, {}, &endoflevel, 0},   // exactly 4 s: still shown
@@ -124,7 +124,7 @@ TEST_F(GameTest, LevelCompleteWaitsFourSecondsThenAdvances) {
     for (const Case& c : cases) {
         game = Game();
         game.currentLevel = 0;
-        switch_to(&endoflevel);
+        screen_switch(&endoflevel);
         endoflevel.elapsed = c.elapsed;
         resumeItem = 0;
         EXPECT_EQ(Press(endoflevel, c.codes, c.dt), c.after != &endoflevel);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
@@ -21,11 +21,11 @@ struct Case {
     int refused;                   // the level whose file is damaged
     std::function<void()> arrange; // the state just before the step that loads it
     std::function<bool()> step;    // the step itself, as the frame loop runs it
-    GameComponent* resumed;        // the screen "Resume Game" comes back to
-    GameComponent* loaded;         // the screen once the file is good again
+    GameScreen* resumed;           // the screen "Resume Game" comes back to
+    GameScreen* loaded;            // the screen once the file is good again
 };
 
-bool enter(GameComponent& screen, std::vector<int>& keys) {
+bool enter(GameScreen& screen, std::vector<int>& keys) {
     keys = {KEY_ENTER};
     screen.keys = &keys;
     return screen.Update(1.0f / 60);
@@ -43,7 +43,7 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
              cutscene.scene = 0;
              cutscene.line = AREA_CHOICE_LINE;
              cutscene.selection = 1;
-             switch_to(&cutscene);
+             screen_switch(&cutscene);
          },
          [&] { return enter(cutscene, keys); }, &cutscene, &cutscene},
         {"a retry after game over", 2,
@@ -56,14 +56,14 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
              cutscene.justOpened = false; // its lines have been shown
              cutscene.line = RETRY_CHOICE_LINE;
              cutscene.selection = 0;
-             switch_to(&cutscene);
+             screen_switch(&cutscene);
          },
          [&] { return enter(cutscene, keys); }, &cutscene, &game},
         {"the next area", 1,
          [] {
              game.currentLevel = 0;
              ASSERT_TRUE(game.Restart());
-             switch_to(&endoflevel);
+             screen_switch(&endoflevel);
          },
          [] {
              endoflevel.elapsed = 5;
@@ -77,7 +77,7 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
              ASSERT_TRUE(game.Restart());
              game.completed[0] = game.completed[1] = true;
              cutscene.scene = 1;
-             switch_to(&endoflevel);
+             screen_switch(&endoflevel);
          },
          [] {
              endoflevel.elapsed = 5;
@@ -98,13 +98,13 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
         for (const Damage& d : damages) {
             SCOPED_TRACE(std::string(c.what) + ", file " + d.what);
             // Every case from a fresh game with good files.
-            toProcess.clear();
+            activeScreens.clear();
             resumeItem = 1;
             cutscene = Cutscene();
             game = Game();
             endoflevel = EndOfLevel();
-            player = Player();
-            farmer = Player();
+            player = Pig();
+            chaser = Pig();
             WriteLevels();
             c.arrange();
             d.apply(Scratch(LevelFile(c.refused).c_str()));
@@ -138,7 +138,7 @@ TEST_F(LevelRefusalTest, NewGameAfterARefusalStartsTheOpening) {
     std::filesystem::remove(Scratch(LevelFile(0).c_str()));
     cutscene.line = AREA_CHOICE_LINE;
     cutscene.selection = 0;
-    switch_to(&cutscene);
+    screen_switch(&cutscene);
     std::vector<int> keys;
     EXPECT_TRUE(enter(cutscene, keys));
     ASSERT_EQ(Active(), &menu);

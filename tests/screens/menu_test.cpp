@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
+#include "platform/Display.h"
 
 using MenuTest = ScreensTest;
 
@@ -39,7 +39,7 @@ TEST_F(MenuTest, EscapeThenEnterInOneFrameExits) {
 }
 
 TEST_F(MenuTest, EnterOnAVolumeItemChangesNothingButEndsTheFrame) {
-    toProcess.push_back(&menu);
+    activeScreens.push_back(&menu);
     for (int item : {MENU_MUSIC, MENU_SOUND}) {
         menu.selection = item;
         EXPECT_TRUE(Press(menu, {KEY_ENTER}));
@@ -129,9 +129,9 @@ TEST_F(MenuTest, FirstFrameStepsFromTheVolumesSetAtStartUp) {
     }
 }
 
-static std::vector<int> display_requests;
-static int display_result = 0;
-static int fake_setup_screen(int want_fullscreen) {
+static std::vector<bool> display_requests;
+static bool display_result = false;
+static bool fake_setup_screen(bool want_fullscreen) {
     display_requests.push_back(want_fullscreen);
     return display_result;
 }
@@ -139,7 +139,7 @@ static int fake_setup_screen(int want_fullscreen) {
 TEST_F(MenuTest, ShapeItemCyclesThroughTheThreeShapes) {
     menu_setup_screen = fake_setup_screen;
     display_requests.clear();
-    display_result = 0;
+    display_result = false;
     menu.selection = MENU_SHAPE;
     const char* labels[] = {"Switch to tallscreen mode", "Switch to standard mode",
                             "Switch to widescreen mode"};
@@ -149,45 +149,45 @@ TEST_F(MenuTest, ShapeItemCyclesThroughTheThreeShapes) {
         EXPECT_EQ(menu.items[MENU_SHAPE], labels[i]);
         EXPECT_EQ(screenmode, shapes[i]);
     }
-    EXPECT_EQ(display_requests, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(display_requests, (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(MenuTest, ARefusedFullScreenShapeLeavesAWindowAndSaysSo) {
     menu_setup_screen = fake_setup_screen;
     display_requests.clear();
-    fullscreen = -1;
-    display_result = 0; // the new shape's full-screen size is refused: a window opened
+    display_fullscreen = true;
+    display_result = false; // the new shape's full-screen size is refused: a window opened
     menu.selection = MENU_SHAPE;
     EXPECT_TRUE(Press(menu, {KEY_ENTER}));
-    EXPECT_EQ(fullscreen, 0);
+    EXPECT_EQ(display_fullscreen, false);
     EXPECT_EQ(menu.items[MENU_DISPLAY], "Fullscreen Mode");
     // The next toggle asks for full screen again instead of for the window it already is.
     menu.selection = MENU_DISPLAY;
-    display_result = -1;
+    display_result = true;
     EXPECT_TRUE(Press(menu, {KEY_ENTER}));
-    EXPECT_EQ(display_requests, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(display_requests, (std::vector<bool>{true, true}));
     EXPECT_EQ(menu.items[MENU_DISPLAY], "Windowed Mode");
 }
 
 TEST_F(MenuTest, DisplayLabelFollowsWhatTheDisplayBecame) {
     menu_setup_screen = fake_setup_screen;
     struct Case {
-        int before, result;
-        int request;
+        bool before, result;
+        bool request;
         const char* label;
     } cases[] = {
-        {0, -1, 1, "Windowed Mode"},
-        {0, 0, 1, "Fullscreen Mode"}, // full screen refused: still a window
-        {-1, 0, 0, "Fullscreen Mode"},
+        {false, true, true, "Windowed Mode"},
+        {false, false, true, "Fullscreen Mode"}, // full screen refused: still a window
+        {true, false, false, "Fullscreen Mode"},
     };
     for (const Case& c : cases) {
         display_requests.clear();
-        fullscreen = c.before;
+        display_fullscreen = c.before;
         display_result = c.result;
         menu.selection = MENU_DISPLAY;
         Press(menu, {KEY_ENTER});
-        EXPECT_EQ(fullscreen, c.result);
-        EXPECT_EQ(display_requests, std::vector<int>{c.request});
+        EXPECT_EQ(display_fullscreen, c.result);
+        EXPECT_EQ(display_requests, std::vector<bool>{c.request});
         EXPECT_EQ(menu.items[MENU_DISPLAY], c.label);
     }
 }
@@ -211,7 +211,7 @@ TEST_F(MenuTest, NewGameStartsTheOpeningWithAFreshGame) {
 }
 
 TEST_F(MenuTest, ResumeGoesToTheRecordedScreen) {
-    GameComponent* expected[] = {&game, &cutscene, &endoflevel};
+    GameScreen* expected[] = {&game, &cutscene, &endoflevel};
     for (int item = 0; item < 3; item++) {
         resumeItem = item;
         menu.selection = MENU_RESUME;
@@ -220,17 +220,17 @@ TEST_F(MenuTest, ResumeGoesToTheRecordedScreen) {
     }
     resumeItem = 7;
     Press(menu, {KEY_ENTER});
-    EXPECT_TRUE(toProcess.empty());
+    EXPECT_TRUE(activeScreens.empty());
 }
 
 TEST_F(MenuTest, ResumeReturnsToWhicheverScreenWasLeft) {
     struct Case {
-        GameComponent* screen;
+        GameScreen* screen;
         int line;
     } cases[] = {{&game, 0}, {&cutscene, 3}, {&endoflevel, 0}, {&cutscene, 11}, {&game, 0}};
     for (const Case& c : cases) {
         cutscene.line = c.line;
-        switch_to(c.screen);
+        screen_switch(c.screen);
         EXPECT_TRUE(Press(*c.screen, {KEY_ESC}, 0.01f));
         ASSERT_EQ(Active(), &menu);
         menu.selection = MENU_RESUME;

@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
-#include "shell/Display.h"
+#include "platform/Display.h"
+#include "render/DisplaySetup.h"
 #include "world/Level.h"
 
-static int no_display_switch(int) {
-    return 0;
+static bool no_display_switch(bool) {
+    return false;
 }
 
 void ScreensTest::SetUp() {
@@ -27,19 +28,19 @@ void ScreensTest::SetUp() {
 
     if (!level)
         level = new Level();
-    toProcess.clear();
+    activeScreens.clear();
     done = false;
     resumeItem = 1;
     screenmode = 0;
-    fullscreen = 0;
+    display_fullscreen = false;
     menu_setup_screen = no_display_switch;
     menu = Menu(); // keeps no score file until a test opens one
     std::filesystem::remove(dir + "/grubbo.hi");
     cutscene = Cutscene();
     game = Game();
     endoflevel = EndOfLevel();
-    player = Player();
-    farmer = Player();
+    player = Pig();
+    chaser = Pig();
     savedReply = bit[0][AREA_REPLY_LINE];
 }
 
@@ -67,18 +68,18 @@ std::string ScreensTest::LevelFile(int n) {
 void ScreensTest::TearDown() {
     bit[0][AREA_REPLY_LINE] = savedReply;
     menu_setup_screen = setup_screen;
-    toProcess.clear();
+    activeScreens.clear();
     done = false;
     ASSERT_EQ(chdir(oldDir.c_str()), 0);
     std::filesystem::remove_all(dir);
 }
 
-bool ScreensTest::Press(GameComponent& screen, std::vector<int> codes, float dt) {
+bool ScreensTest::Press(GameScreen& screen, std::vector<int> codes, float dt) {
     frameKeys = std::move(codes);
     screen.keys = &frameKeys;
     return screen.Update(dt);
 }
 
-GameComponent* ScreensTest::Active() const {
-    return toProcess.size() == 1 ? toProcess.front() : nullptr;
+GameScreen* ScreensTest::Active() const {
+    return activeScreens.size() == 1 ? activeScreens.front() : nullptr;
 }

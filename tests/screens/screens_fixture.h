@@ -22,8 +22,8 @@ class ScreensTest : public testing::Test {
     void TearDown() override;
 
     // Runs one Update of the screen with the given key codes.
-    bool Press(GameComponent& screen, std::vector<int> codes, float dt = 1.0f / 60);
-    GameComponent* Active() const;
+    bool Press(GameScreen& screen, std::vector<int> codes, float dt = 1.0f / 60);
+    GameScreen* Active() const;
     std::string Scratch(const char* name) const { return dir + "/" + name; }
     // Flat levels level00.map to level03.map in the scratch directory, told apart by their
     // column counts.

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < LEVEL_COLUMNS; c++)
             lv.Plot(c * COLUMN_WIDTH, ground, GROUND_GRASS);
         for (int i = 0; i < 3; i++)
-            lv.AddApple(START_X + i, -FOOD_ABOVE, (n + i) % FOOD_KINDS);
+            lv.AddFood(START_X + i, -FOOD_ABOVE, (n + i) % FOOD_KINDS);
         char name[16];
         snprintf(name, sizeof name, "level%02d.map", n);
         const std::string path = std::string(argv[1]) + "/" + name;

@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 struct Snapshot {
     std::vector<int> heights, kinds;
@@ -23,12 +23,12 @@ struct Snapshot {
 
 inline Snapshot snapshot(const Level& lv) {
     Snapshot s{lv.heights, lv.kinds, {}, {}, lv.scenery != nullptr};
-    for (const Apple* a : lv.apples)
+    for (const Food* a : lv.food)
         s.food.push_back({a->x, a->y, float(a->kind), float(a->collectable)});
     if (lv.scenery) {
-        std::list<Object*> all;
+        std::list<SceneryPicture*> all;
         lv.scenery->CollectAll(&all);
-        for (const Object* o : all)
+        for (const SceneryPicture* o : all)
             s.scenery.insert({o->x, o->y, o->picture, o->flag});
     }
     return s;

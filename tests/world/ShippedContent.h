@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "render/GlCompat.h"
-#include "shell/Display.h"
+#include "platform/Datafile.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 inline std::string shipped_level_path(int n) {
     char name[32];
@@ -43,11 +43,11 @@ template <typename Look> int for_each_shipped_level(Look look) {
     return levels;
 }
 
-// A piece of scenery and where its picture covers the world, placed as Object::Draw places it
-// (32 px left of and 64 px above the anchor, at the picture's size): empty for a number that
+// A piece of scenery and where its picture covers the world, placed as SceneryPicture::Draw places
+// it (32 px left of and 64 px above the anchor, at the picture's size): empty for a number that
 // names no picture of the loaded datafile.
 struct Covered {
-    Object* o;
+    SceneryPicture* o;
     int left, top, right, bottom; // right and bottom exclusive
 
     bool Empty() const { return left >= right; }
@@ -59,10 +59,10 @@ struct Covered {
 
 // Every piece of the level's scenery in the index's order, with where its picture covers.
 inline std::vector<Covered> scenery_pictures(const Level& lv) {
-    std::list<Object*> all;
+    std::list<SceneryPicture*> all;
     lv.scenery->CollectAll(&all);
     std::vector<Covered> out;
-    for (Object* o : all) {
+    for (SceneryPicture* o : all) {
         const BITMAP* b = datafile_bitmap(o->picture);
         const int left = o->x - 32, top = o->y - 64;
         out.push_back({o, left, top, b ? left + b->w : left, b ? top + b->h : top});
@@ -78,7 +78,7 @@ class ShippedMedia {
     ShippedMedia() : saved(data), media(load_datafile(path.c_str())) {
         if (media) {
             data = media;
-            install_textures();
+            gl_install_textures();
         }
     }
     ~ShippedMedia() {

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <list>
 
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace terrain_reference {
 
@@ -53,9 +53,9 @@ inline void plain_rectfill(int x1, int y1, int x2, int y2, int colour) {
 // One column at a time: its strip, its body, then each 128-px band of its own.
 inline void draw_reference(const Level& lv, int camX, int camY) {
     // The scenery the level asks its index for (held to drawing every piece elsewhere).
-    std::list<Object*> inView;
+    std::list<SceneryPicture*> inView;
     lv.SceneryInView(&inView, camX, camY, SCREEN_W, SCREEN_H);
-    for (Object* o : inView)
+    for (SceneryPicture* o : inView)
         o->Draw(screen, camX, camY);
     const int n = int(lv.heights.size());
     const int start = std::max(camX / COLUMN_WIDTH - 5, 0);
@@ -75,7 +75,7 @@ inline void draw_reference(const Level& lv, int camX, int camY) {
         for (int y = T, b = (T + camY) / 128; y < SCREEN_H; y += 128, b++)
             plain_rectfill(X, y, X + 4, y + 128, ground((b + c) & 1));
     }
-    for (Apple* a : lv.apples)
+    for (Food* a : lv.food)
         a->Draw(screen, camX, camY);
 }
 

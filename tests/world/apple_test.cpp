@@ -6,8 +6,8 @@
 #include <list>
 #include <vector>
 
-#include "characters/Player.h"
-#include "world/Apple.h"
+#include "characters/Pig.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 namespace {
@@ -20,8 +20,8 @@ void place_pig() {
 }
 
 // An item dx, dy from the pig's target point.
-Apple item_at(float dx, float dy) {
-    Apple a(0, 0, FOOD_APPLE);
+Food item_at(float dx, float dy) {
+    Food a(0, 0, FOOD_APPLE);
     a.x = PIG_X + dx;
     a.y = PIG_Y - 32 + dy;
     return a;
@@ -40,7 +40,7 @@ TEST(AppleUpdate, HomingAndEatingStartStrictlyInsideTheirCircles) {
         {20, 20, true, true}, // already within 32 px when first near: eaten at once
     };
     for (const Case& c : cases) {
-        Apple a = item_at(c.dx, c.dy);
+        Food a = item_at(c.dx, c.dy);
         const bool removed = a.Update(0.01f);
         EXPECT_EQ(removed, c.eaten) << c.dx << "," << c.dy;
         if (!removed) {
@@ -63,7 +63,7 @@ TEST(AppleUpdate, PullDoublesAgainstTheMotionAndWeakensClose) {
     };
     for (size_t i = 0; i < std::size(cases); i++) {
         const Case& c = cases[i];
-        Apple a = item_at(c.dx, c.dy);
+        Food a = item_at(c.dx, c.dy);
         a.vx = c.vx;
         a.vy = c.vy;
         a.Update(0.01f);
@@ -78,7 +78,7 @@ TEST(AppleUpdate, YIsSteeredTowardsThePigNotTheTargetPoint) {
         float y, wantSign;
     } cases[] = {{PIG_Y - 20, 1}, {PIG_Y + 20, -1}};
     for (const Case& c : cases) {
-        Apple a(0, 0, FOOD_APPLE);
+        Food a(0, 0, FOOD_APPLE);
         a.x = PIG_X;
         a.y = c.y;
         a.homing = a.moving = true;
@@ -95,7 +95,7 @@ TEST(AppleUpdate, HomingSpeedIsLimitedOnEachAxis) {
         float dx, v, want;
     } cases[] = {{5000, -990, -1000}, {-5000, 995, 1000}, {5000, -2000, -1000}};
     for (const Case& c : cases) {
-        Apple a(0, 0, FOOD_APPLE);
+        Food a(0, 0, FOOD_APPLE);
         a.x = PIG_X + c.dx;
         a.y = PIG_Y + (c.dx > 0 ? 5000 : -5000);
         a.homing = a.moving = true;
@@ -108,7 +108,7 @@ TEST(AppleUpdate, HomingSpeedIsLimitedOnEachAxis) {
 
 TEST(AppleUpdate, HomingKeepsGoingOutsideTheCircleAtFullPull) {
     place_pig();
-    Apple a = item_at(3000, 0);
+    Food a = item_at(3000, 0);
     a.homing = a.moving = true;
     a.Update(0.01f);
     EXPECT_FLOAT_EQ(a.vx, -50); // 2 * 2500 * 0.01
@@ -117,7 +117,7 @@ TEST(AppleUpdate, HomingKeepsGoingOutsideTheCircleAtFullPull) {
 
 TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
     place_pig();
-    Apple a(0, 0, FOOD_BANANA);
+    Food a(0, 0, FOOD_BANANA);
     a.x = PIG_X;
     a.y = PIG_Y; // right at the pig: no screen distance can remove it
     a.moving = true;
@@ -131,7 +131,7 @@ TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
 
 TEST(AppleUpdate, LyingItemsFarAwayStayPut) {
     place_pig();
-    Apple a = item_at(500, 0);
+    Food a = item_at(500, 0);
     EXPECT_FALSE(a.Update(0.5f));
     EXPECT_EQ(a.x, PIG_X + 500);
     EXPECT_EQ(a.vx, 0);
@@ -142,19 +142,19 @@ TEST(LevelFood, TwoItemsEatenInOneFrameAndTheRestUpdatedOnce) {
     Level lv;
     lv.Reset();
     for (int i = 0; i < 4; i++)
-        lv.AddApple(int(PIG_X), int(PIG_Y - 32), i);
-    lv.apples.front()->x = PIG_X + 3000;
-    lv.apples.back()->x = PIG_X - 3000;
-    for (Apple* a : {lv.apples.front(), lv.apples.back()})
+        lv.AddFood(int(PIG_X), int(PIG_Y - 32), i);
+    lv.food.front()->x = PIG_X + 3000;
+    lv.food.back()->x = PIG_X - 3000;
+    for (Food* a : {lv.food.front(), lv.food.back()})
         a->homing = a->moving = true;
     const int scoreBefore = player.score;
-    lv.UpdateApples(0.01f);
-    EXPECT_EQ(player.score - scoreBefore, scorevalue[FOOD_BANANA] + scorevalue[FOOD_EGG]);
-    ASSERT_EQ(lv.apples.size(), 2u);
-    EXPECT_EQ(lv.apples.front()->kind, FOOD_APPLE);
-    EXPECT_EQ(lv.apples.back()->kind, FOOD_CARROT);
-    EXPECT_FLOAT_EQ(lv.apples.front()->vx, -50);
-    EXPECT_FLOAT_EQ(lv.apples.back()->vx, 50);
+    lv.UpdateFood(0.01f);
+    EXPECT_EQ(player.score - scoreBefore, food_points[FOOD_BANANA] + food_points[FOOD_EGG]);
+    ASSERT_EQ(lv.food.size(), 2u);
+    EXPECT_EQ(lv.food.front()->kind, FOOD_APPLE);
+    EXPECT_EQ(lv.food.back()->kind, FOOD_CARROT);
+    EXPECT_FLOAT_EQ(lv.food.front()->vx, -50);
+    EXPECT_FLOAT_EQ(lv.food.back()->vx, 50);
 }
 
 TEST(LevelFood, SpawnedItemsAreThrownUpwardsInTheStatedRanges) {
@@ -163,8 +163,8 @@ TEST(LevelFood, SpawnedItemsAreThrownUpwardsInTheStatedRanges) {
         srand(seed);
         const int speedDraw = rand(), angleDraw = rand();
         srand(seed);
-        lv.SpawnItem(FOOD_EGG, 300, 400);
-        const Apple* a = lv.apples.back();
+        lv.SpawnFood(FOOD_EGG, 300, 400);
+        const Food* a = lv.food.back();
         const double speed = (speedDraw % 1000) * 0.25 + 500;
         const double angle = ((angleDraw % 360) / 5.0 + 235) / 180 * M_PI;
         EXPECT_NEAR(a->vx, std::cos(angle) * speed, 1e-3);
@@ -176,7 +176,7 @@ TEST(LevelFood, SpawnedItemsAreThrownUpwardsInTheStatedRanges) {
         EXPECT_EQ(a->x, 300);
         EXPECT_EQ(a->kind, FOOD_EGG);
     }
-    EXPECT_EQ(lv.apples.size(), 200u);
+    EXPECT_EQ(lv.food.size(), 200u);
 }
 
 namespace {
@@ -193,12 +193,12 @@ struct FoodState {
     }
 };
 
-FoodState state_of(const Apple& a) {
+FoodState state_of(const Food& a) {
     return {a.x, a.y, a.vx, a.vy, a.moving, a.homing, a.collectable, a.kind};
 }
 
 // Every item updated in list order, as if there were no index.
-void update_every_item(std::list<Apple>& food, float dt) {
+void update_every_item(std::list<Food>& food, float dt) {
     for (auto it = food.begin(); it != food.end();)
         it = it->Update(dt) ? food.erase(it) : std::next(it);
 }
@@ -218,10 +218,10 @@ TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
         srand(5);
         Level lv;
         lv.Reset();
-        std::list<Apple> plain;
+        std::list<Food> plain;
         for (int i = 0; i < 600; i++) {
             const int x = (i * 37) % 12000 - 500, y = 700 - 32 + (i * 53) % 300 - 150;
-            lv.AddApple(x, y, i % 4);
+            lv.AddFood(x, y, i % 4);
             plain.emplace_back(x, y, i % 4);
         }
         player.x = 0;
@@ -233,21 +233,21 @@ TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
             if (c.spawnEvery && frame % c.spawnEvery == 0) {
                 const unsigned seed = unsigned(frame + 1);
                 srand(seed);
-                lv.SpawnItem(frame % 4, int(player.x), int(player.y));
-                plain.push_back(*lv.apples.back());
+                lv.SpawnFood(frame % 4, int(player.x), int(player.y));
+                plain.push_back(*lv.food.back());
             }
-            lv.UpdateApples(dt);
+            lv.UpdateFood(dt);
             update_every_item(plain, dt);
-            ASSERT_EQ(lv.apples.size(), plain.size()) << "frame " << frame;
+            ASSERT_EQ(lv.food.size(), plain.size()) << "frame " << frame;
             auto want = plain.begin();
-            for (const Apple* a : lv.apples) {
+            for (const Food* a : lv.food) {
                 ASSERT_TRUE(state_of(*a) == state_of(*want))
                     << "frame " << frame << ": item of kind " << a->kind << " at " << a->x << ","
                     << a->y << ", wanted " << want->x << "," << want->y;
                 ++want;
             }
         }
-        EXPECT_LT(lv.apples.size(), 600u) << "the pig ate nothing: the run shows little";
+        EXPECT_LT(lv.food.size(), 600u) << "the pig ate nothing: the run shows little";
     }
 }
 
@@ -255,9 +255,9 @@ TEST(LevelFood, OnlyMovingAndNearbyItemsAreLookedAt) {
     Level lv;
     lv.Reset();
     for (int i = 0; i < 10000; i++)
-        lv.AddApple(i * 40, 500, FOOD_EGG);
-    lv.SpawnItem(FOOD_APPLE, 100000, 400); // thrown, far from the pig: still flies
-    lv.apples.front()->moving = lv.apples.front()->homing = true; // homing from afar
+        lv.AddFood(i * 40, 500, FOOD_EGG);
+    lv.SpawnFood(FOOD_APPLE, 100000, 400); // thrown, far from the pig: still flies
+    lv.food.front()->moving = lv.food.front()->homing = true; // homing from afar
     lv.ReindexFood();
     struct Case {
         float pigX;
@@ -265,16 +265,16 @@ TEST(LevelFood, OnlyMovingAndNearbyItemsAreLookedAt) {
     } cases[] = {{200000, 2 + 7}, {-1000, 2}, {NAN, 2}, {INFINITY, 2}, {1e30f, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pigX);
-        const std::vector<FoodIndex::Pick> picks = lv.food.ForUpdate(c.pigX);
+        const std::vector<FoodIndex::Pick> picks = lv.foodIndex.ForUpdate(c.pigX);
         EXPECT_EQ(picks.size(), c.picked);
         for (const FoodIndex::Pick& p : picks) {
-            const Apple* a = *p.slot;
+            const Food* a = *p.slot;
             EXPECT_TRUE(a->moving || std::fabs(a->x - c.pigX) <= 130) << a->x;
         }
         for (size_t i = 1; i < picks.size(); i++)
-            EXPECT_LT(std::distance(lv.apples.begin(), picks[i - 1].slot),
-                      std::distance(lv.apples.begin(), picks[i].slot))
+            EXPECT_LT(std::distance(lv.food.begin(), picks[i - 1].slot),
+                      std::distance(lv.food.begin(), picks[i].slot))
                 << "picks are in food-list order";
     }
-    EXPECT_EQ(lv.food.ForDraw(196000, 800, 20).size(), 2u + 21u);
+    EXPECT_EQ(lv.foodIndex.ForDraw(196000, 800, 20).size(), 2u + 21u);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/DatafileCheck.h"
+#include "platform/DatafileCheck.h"
 
 #include "fuzz_support.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Game.h"
-#include "shell/main.h"
-#include "world/Apple.h"
+#include "program/FrameLoop.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 #include "LevelSnapshot.h"
 #include "fuzz_support.h"
@@ -43,7 +43,7 @@ void play_a_little(Level& lv) {
     // A fresh game each time: a score summed over thousands of runs would overflow.
     player.score = 0;
     player.Restart();
-    farmer.Restart();
+    chaser.Restart();
     std::vector<int> noKeys;
     game.keys = &noKeys;
     constexpr int frames = 48;
@@ -57,7 +57,7 @@ void play_a_little(Level& lv) {
     }
     key[KEY_RIGHT] = key[KEY_LEFT] = key[KEY_SPACE] = 0;
     game.keys = nullptr;
-    toProcess.clear();
+    activeScreens.clear();
     level = nullptr;
     gfx_driver = nullptr; // Allegro's shutdown would call into it
 }
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     current = new Level;
     current->Reset();
     current->Plot(8, 640, GROUND_ICE);
-    current->AddApple(4, 600, FOOD_EGG);
-    current->AddBgItem(4, 640, 29);
+    current->AddFood(4, 600, FOOD_EGG);
+    current->AddScenery(4, 640, 29);
     return 0;
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 #include "LevelSnapshot.h"
 
@@ -64,10 +64,10 @@ void build_small(Level& lv) {
     lv.Plot(0, 700, GROUND_GRASS);
     lv.Plot(4, 690, GROUND_ICE);
     lv.Plot(8, 680, GROUND_WOOD);
-    lv.AddApple(5, 600, FOOD_EGG);
-    lv.AddApple(9, 610, FOOD_CARROT);
-    lv.AddBgItem(4, 690, 29);
-    lv.AddBgItem(300, 700, 30);
+    lv.AddFood(5, 600, FOOD_EGG);
+    lv.AddFood(9, 610, FOOD_CARROT);
+    lv.AddScenery(4, 690, 29);
+    lv.AddScenery(300, 700, 30);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ TEST(LevelFile, SizesFollowTheRecordCounts) {
     Level small;
     small.Reset();
     small.Plot(8, 500, GROUND_HAY);
-    small.AddApple(1, 2, FOOD_BANANA);
+    small.AddFood(1, 2, FOOD_BANANA);
     ASSERT_TRUE(save(small, temp_path("72.map")));
     const Bytes b = read_file(temp_path("72.map"));
     ASSERT_EQ(b.size(), 72u);
@@ -98,7 +98,7 @@ TEST(LevelFile, SizesFollowTheRecordCounts) {
 TEST(LevelFile, SaveAndLoadRoundTripTruncatingFoodPositions) {
     Level lv;
     build_small(lv);
-    Apple* moving = lv.apples.front();
+    Food* moving = lv.food.front();
     moving->x = 12.75f;
     moving->moving = moving->homing = true;
     const std::string path = temp_path("round.map");
@@ -108,10 +108,10 @@ TEST(LevelFile, SaveAndLoadRoundTripTruncatingFoodPositions) {
     ASSERT_TRUE(load(back, path));
     EXPECT_EQ(back.heights, lv.heights);
     EXPECT_EQ(back.kinds, lv.kinds);
-    ASSERT_EQ(back.apples.size(), 2u);
-    EXPECT_EQ(back.apples.front()->x, 12.0f);
-    EXPECT_FALSE(back.apples.front()->moving);
-    EXPECT_TRUE(back.apples.front()->collectable);
+    ASSERT_EQ(back.food.size(), 2u);
+    EXPECT_EQ(back.food.front()->x, 12.0f);
+    EXPECT_FALSE(back.food.front()->moving);
+    EXPECT_TRUE(back.food.front()->collectable);
     EXPECT_EQ(snapshot(back).scenery, snapshot(lv).scenery);
 }
 
@@ -234,8 +234,8 @@ TEST(LevelFile, FoodAtTheEndsOfTheIntRangeSavesWithoutWrapping) {
     for (const Case& c : cases) {
         Level lv;
         lv.Reset();
-        lv.AddApple(0, 0, FOOD_APPLE);
-        lv.apples.front()->x = c.x;
+        lv.AddFood(0, 0, FOOD_APPLE);
+        lv.food.front()->x = c.x;
         const std::string path = temp_path("far_food.map");
         ASSERT_TRUE(save(lv, path));
         const Bytes b = read_file(path);
@@ -301,13 +301,13 @@ TEST(LevelGround, ReadsTheColumnUnderXOrTheNearestOne) {
 
 TEST(LevelScenery, AddBgItemNeedsARootAndOwnsWhatItKeeps) {
     Level lv;
-    lv.AddBgItem(10, 10, 29);
+    lv.AddScenery(10, 10, 29);
     EXPECT_EQ(lv.scenery, nullptr);
     lv.Reset();
     testing::internal::CaptureStdout();
-    lv.AddBgItem(10, 10, 29);
-    lv.AddBgItem(11, 11, 30); // refused: the level releases it
-    lv.AddBgItem(-1, 10, 30); // refused
+    lv.AddScenery(10, 10, 29);
+    lv.AddScenery(11, 11, 30); // refused: the level releases it
+    lv.AddScenery(-1, 10, 30); // refused
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(snapshot(lv).scenery, (std::set<std::vector<int>>{{10, 10, 29, 0}}));
 }

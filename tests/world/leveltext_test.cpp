@@ -10,12 +10,12 @@
 #include "Crowding.h"
 #include "LevelText.h"
 #include "Sky.h"
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 #include "ShippedContent.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ int standing_ground(const Level& lv, int x, int w) {
     return std::min(h, lv.HeightUnder(float(x)) + SCENERY_SINK);
 }
 
-std::list<Object*> scenery_of(const Level& lv) {
-    std::list<Object*> all;
+std::list<SceneryPicture*> scenery_of(const Level& lv) {
+    std::list<SceneryPicture*> all;
     lv.scenery->CollectAll(&all);
     return all;
 }
@@ -119,14 +119,14 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
                         lv, err))
         << err;
     std::vector<std::vector<int>> food;
-    for (const Apple* a : lv.apples)
+    for (const Food* a : lv.food)
         food.push_back({int(a->x), int(a->y), a->kind});
     EXPECT_EQ(food, (std::vector<std::vector<int>>{{10, lv.heights[2] - 40, 3},
                                                    {18, lv.heights[4] - 40, 3},
                                                    {26, lv.heights[6] - 40, 3},
                                                    {2, 123, 2}}));
     std::set<std::vector<int>> objects;
-    for (const Object* o : scenery_of(lv))
+    for (const SceneryPicture* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
     // A picture stands on the lowest ground under the middle half of its base (x 4 to 36),
     // here steeper than the sinking allows: SCENERY_SINK below the ground at x 20.
@@ -196,7 +196,7 @@ TEST(LevelText, DumpCompilesBackToTheSameLevel) {
     ASSERT_TRUE(compile(text.str(), back, err)) << err << "\n" << text.str();
     EXPECT_EQ(back.heights, lv.heights);
     EXPECT_EQ(back.kinds, lv.kinds);
-    ASSERT_EQ(back.apples.size(), lv.apples.size());
+    ASSERT_EQ(back.food.size(), lv.food.size());
     EXPECT_EQ(scenery_of(back).size(), scenery_of(lv).size());
 }
 
@@ -216,7 +216,7 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
                         lv, err, sized))
         << err;
     std::set<std::vector<int>> objects;
-    for (const Object* o : scenery_of(lv))
+    for (const SceneryPicture* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture});
     // The top-left corner lies 32 px left of and 64 px above the anchor: a barn put at x 400
     // on flat ground spans 320..479 with its bottom row on the grass tips (y 690); on the
@@ -238,7 +238,7 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
     Level back;
     ASSERT_TRUE(compile(text.str(), back, err, sized)) << err << "\n" << text.str();
     std::set<std::vector<int>> again;
-    for (const Object* o : scenery_of(back))
+    for (const SceneryPicture* o : scenery_of(back))
         again.insert({o->x, o->y, o->picture});
     EXPECT_EQ(again, objects);
 }
@@ -261,8 +261,8 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
         for (char& c : suffix)
             c = char(toupper(c));
         std::set<std::vector<int>> sky;
-        std::vector<const Object*> pieces;
-        for (const Object* o : scenery_of(lv)) {
+        std::vector<const SceneryPicture*> pieces;
+        for (const SceneryPicture* o : scenery_of(lv)) {
             if (!sky_picture(m, o->picture))
                 continue;
             const std::string& name = m.byIndex.at(o->picture);
@@ -282,7 +282,7 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
         for (size_t i = 0; i < pieces.size(); i++)
             for (size_t j = i + 1; j < pieces.size(); j++) {
                 // Picture rectangles: the top-left corner 32 px left of and 64 px above the anchor.
-                const Object &p = *pieces[i], &q = *pieces[j];
+                const SceneryPicture &p = *pieces[i], &q = *pieces[j];
                 const PictureShape &a = m.Shape(p.picture), &b = m.Shape(q.picture);
                 if (sky_layer(m, p.picture) != sky_layer(m, q.picture))
                     continue;
@@ -294,7 +294,7 @@ TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
         Level again;
         ASSERT_TRUE(compile(ground + "sky " + time + "\n", again, err, m)) << err;
         std::set<std::vector<int>> sky2;
-        for (const Object* o : scenery_of(again))
+        for (const SceneryPicture* o : scenery_of(again))
             if (sky_picture(m, o->picture))
                 sky2.insert({o->x, o->y, o->picture});
         EXPECT_EQ(sky2, sky);
@@ -350,7 +350,7 @@ TEST(LevelText, SkyGivesWayWhereAFrameWouldGetManyPiecesFromOffTheScreen) {
         const Crowding f = scenery_walk(lv, *lv.scenery);
         EXPECT_LE(f.worst, 8) << "camera " << f.worstX << ", " << f.worstY;
         size_t sky = 0;
-        for (const Object* o : scenery_of(lv))
+        for (const SceneryPicture* o : scenery_of(lv))
             sky += sky_picture(m, o->picture);
         EXPECT_GE(sky, 40u) << "clouds, hills and birds over 14400 px";
     }
@@ -377,16 +377,16 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
             ASSERT_GE(h, 0) << path;
             ASSERT_LE(h, 1500) << path;
         }
-        EXPECT_GE(lv.apples.size(), 50u) << path;
-        for (const Apple* a : lv.apples)
+        EXPECT_GE(lv.food.size(), 50u) << path;
+        for (const Food* a : lv.food)
             ASSERT_LT(int(a->x) / COLUMN_WIDTH, columns) << path;
-        const std::list<Object*> objects = scenery_of(lv);
+        const std::list<SceneryPicture*> objects = scenery_of(lv);
         EXPECT_GE(objects.size(), 30u) << path;
         // Ground pictures stand on the grass by their size; the sky is behind them.
         const Manifest& m = shipped_manifest();
         ASSERT_FALSE(m.shapes.empty()) << "cannot read the pictures of the shipped media";
         int sky = 0, suns = 0;
-        for (const Object* o : objects) {
+        for (const SceneryPicture* o : objects) {
             const PictureShape& s = m.Shape(o->picture);
             if (sky_picture(m, o->picture)) {
                 sky++;
@@ -411,7 +411,7 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
         ASSERT_TRUE(compile(text.str(), back, err, m)) << path << ": " << err;
         EXPECT_EQ(back.heights, lv.heights) << path;
         EXPECT_EQ(back.kinds, lv.kinds) << path;
-        EXPECT_EQ(back.apples.size(), lv.apples.size()) << path;
+        EXPECT_EQ(back.food.size(), lv.food.size()) << path;
         EXPECT_EQ(scenery_of(back).size(), objects.size()) << path;
     }
 }

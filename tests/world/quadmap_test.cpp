@@ -9,37 +9,37 @@
 #include <utility>
 #include <vector>
 
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
 // The game's root: 0..100000 on both axes, leaves of 3.
 struct Tree {
-    QuadMap root{100000, 100000, 0, 0, 3};
-    std::vector<std::unique_ptr<Object>> owned;
+    SceneryIndex root{100000, 100000, 0, 0, 3};
+    std::vector<std::unique_ptr<SceneryPicture>> owned;
 
-    Object* Add(int x, int y, bool checkSpot = true) {
-        owned.push_back(std::make_unique<Object>(x, y, 0, 29));
+    SceneryPicture* Add(int x, int y, bool checkSpot = true) {
+        owned.push_back(std::make_unique<SceneryPicture>(x, y, 0, 29));
         root.Insert(owned.back().get(), checkSpot);
         return owned.back().get();
     }
-    std::vector<Object*> Query(int x1, int y1, int x2, int y2) {
-        std::list<Object*> out;
+    std::vector<SceneryPicture*> Query(int x1, int y1, int x2, int y2) {
+        std::list<SceneryPicture*> out;
         root.GetObjects(&out, x1, y1, x2, y2);
         return {out.begin(), out.end()};
     }
-    std::vector<Object*> All() { return Query(0, 0, 100000, 100000); }
+    std::vector<SceneryPicture*> All() { return Query(0, 0, 100000, 100000); }
 };
 
-bool contains(const std::vector<Object*>& v, const Object* o) {
-    for (const Object* p : v)
+bool contains(const std::vector<SceneryPicture*>& v, const SceneryPicture* o) {
+    for (const SceneryPicture* p : v)
         if (p == o)
             return true;
     return false;
 }
 
-std::string captured_insert(Tree& t, int x, int y, Object** made) {
+std::string captured_insert(Tree& t, int x, int y, SceneryPicture** made) {
     testing::internal::CaptureStdout();
     *made = t.Add(x, y);
     fflush(stdout);
@@ -57,7 +57,7 @@ TEST(QuadMapInsert, OccupancyRefusesOnlyObjectsWithinOnePixelOnBothAxes) {
     for (const Case& c : cases) {
         Tree t;
         t.Add(500, 300);
-        Object* obj;
+        SceneryPicture* obj;
         const std::string out = captured_insert(t, c.x, c.y, &obj);
         EXPECT_EQ(contains(t.All(), obj), c.accepted) << c.x << "," << c.y;
         EXPECT_EQ(out, c.accepted ? ""
@@ -71,7 +71,7 @@ TEST(QuadMapInsert, OccupancyFindsNeighboursAcrossADividedTree) {
     Tree t;
     for (int i = 0; i < 40; i++)
         t.Add(1000 + 50 * i, 700);
-    Object* obj;
+    SceneryPicture* obj;
     captured_insert(t, 1251, 701, &obj);
     EXPECT_FALSE(contains(t.All(), obj));
     EXPECT_EQ(t.All().size(), 40u);
@@ -92,7 +92,7 @@ TEST(QuadMapInsert, BoundsAreInclusiveAndRefusalsAreReported) {
     };
     for (const Case& c : cases) {
         Tree t;
-        Object* obj;
+        SceneryPicture* obj;
         const std::string out = captured_insert(t, c.x, c.y, &obj);
         EXPECT_EQ(contains(t.All(), obj), c.message == nullptr);
         const std::string expected =
@@ -105,8 +105,8 @@ TEST(QuadMapInsert, BoundsAreInclusiveAndRefusalsAreReported) {
 }
 
 TEST(QuadMapInsert, TryInsertTellsTheCreatorWhetherItWasKept) {
-    QuadMap root(100, 100, 0, 0, 3);
-    Object a(10, 10, 0, 1), b(11, 10, 0, 1), c(500, 10, 0, 1);
+    SceneryIndex root(100, 100, 0, 0, 3);
+    SceneryPicture a(10, 10, 0, 1), b(11, 10, 0, 1), c(500, 10, 0, 1);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(root.TryInsert(&a, true));
     EXPECT_FALSE(root.TryInsert(&b, true));
@@ -120,13 +120,13 @@ TEST(QuadMapDivide, FourthInsertionSplitsASquareRootAlongYWithTheLineInTheLowChi
     t.Add(200, 20);
     t.Add(300, 50001);
     EXPECT_EQ(t.root.lowChild, nullptr);
-    Object* onLine = t.Add(400, 50000);
+    SceneryPicture* onLine = t.Add(400, 50000);
     ASSERT_NE(t.root.lowChild, nullptr);
     ASSERT_NE(t.root.highChild, nullptr);
     EXPECT_TRUE(t.root.objects.empty());
 
-    const QuadMap& low = *t.root.lowChild;
-    const QuadMap& high = *t.root.highChild;
+    const SceneryIndex& low = *t.root.lowChild;
+    const SceneryIndex& high = *t.root.highChild;
     EXPECT_EQ(std::make_pair(low.top, low.bottom), std::make_pair(0, 50000));
     EXPECT_EQ(std::make_pair(high.top, high.bottom), std::make_pair(50000, 100000));
     EXPECT_EQ(low.capacity, 3);
@@ -143,7 +143,7 @@ TEST(QuadMapDivide, WideChildrenSplitAlongX) {
         t.Add(x, 100);
     // All four lie in the upper half (100000 x 50000), which then divides at x = 50000.
     t.Add(50000, 200);
-    const QuadMap& upper = *t.root.lowChild;
+    const SceneryIndex& upper = *t.root.lowChild;
     ASSERT_NE(upper.lowChild, nullptr);
     EXPECT_EQ(std::make_pair(upper.lowChild->left, upper.lowChild->right),
               std::make_pair(0, 50000));
@@ -154,15 +154,15 @@ TEST(QuadMapDivide, WideChildrenSplitAlongX) {
 
 TEST(QuadMapQuery, HighSideComesFirstAndLineEdgesMissTheOtherSide) {
     Tree t;
-    Object* a = t.Add(100, 10);
-    Object* b = t.Add(200, 20);
-    Object* c = t.Add(300, 60000);
-    Object* d = t.Add(400, 50000);
-    EXPECT_EQ(t.All(), (std::vector<Object*>{c, a, b, d}));
+    SceneryPicture* a = t.Add(100, 10);
+    SceneryPicture* b = t.Add(200, 20);
+    SceneryPicture* c = t.Add(300, 60000);
+    SceneryPicture* d = t.Add(400, 50000);
+    EXPECT_EQ(t.All(), (std::vector<SceneryPicture*>{c, a, b, d}));
 
     struct Case {
         int y1, y2;
-        std::vector<Object*> expected;
+        std::vector<SceneryPicture*> expected;
     } cases[] = {
         {0, 50000, {a, b, d}}, // far edge on the line: the high child is not visited
         {50000, 100000, {c}},  // near edge on the line: misses d, which lies on it
@@ -174,23 +174,24 @@ TEST(QuadMapQuery, HighSideComesFirstAndLineEdgesMissTheOtherSide) {
 
 TEST(QuadMapQuery, AppendsWholeLeavesWithoutClearingTheList) {
     Tree t;
-    Object* far = t.Add(90000, 90000);
-    Object stranger(1, 1, 0, 0);
-    std::list<Object*> out{&stranger};
+    SceneryPicture* far = t.Add(90000, 90000);
+    SceneryPicture stranger(1, 1, 0, 0);
+    std::list<SceneryPicture*> out{&stranger};
     t.root.GetObjects(&out, 0, 0, 10, 10);
-    EXPECT_EQ(std::vector<Object*>(out.begin(), out.end()), (std::vector<Object*>{&stranger, far}));
+    EXPECT_EQ(std::vector<SceneryPicture*>(out.begin(), out.end()),
+              (std::vector<SceneryPicture*>{&stranger, far}));
 }
 
 TEST(QuadMapRemove, UnlinksFromItsLeafAndReportsAsTheTreeKnows) {
     Tree t;
-    std::vector<Object*> made;
+    std::vector<SceneryPicture*> made;
     for (int i = 0; i < 10; i++)
         made.push_back(t.Add(100 + 1000 * i, 100 + 9000 * i));
     EXPECT_FALSE(t.root.Remove(nullptr));
     EXPECT_TRUE(t.root.Remove(made[4]));
     EXPECT_FALSE(contains(t.All(), made[4]));
     EXPECT_EQ(t.All().size(), 9u);
-    Object outsider(5, 5, 0, 0);
+    SceneryPicture outsider(5, 5, 0, 0);
     EXPECT_TRUE(t.root.Remove(&outsider));
     EXPECT_EQ(t.All().size(), 9u);
 }
@@ -199,7 +200,7 @@ TEST(QuadMapClear, EmptiesTheLeavesAndKeepsTheShape) {
     Tree t;
     for (int i = 0; i < 10; i++)
         t.Add(100 + 1000 * i, 100 + 9000 * i);
-    QuadMap* low = t.root.lowChild;
+    SceneryIndex* low = t.root.lowChild;
     t.root.Clear();
     EXPECT_TRUE(t.All().empty());
     EXPECT_EQ(t.root.lowChild, low);
@@ -219,24 +220,24 @@ struct TmpFile {
     }
 };
 
-std::set<std::vector<int>> object_set(const std::vector<Object*>& v) {
+std::set<std::vector<int>> object_set(const std::vector<SceneryPicture*>& v) {
     std::set<std::vector<int>> s;
-    for (const Object* o : v)
+    for (const SceneryPicture* o : v)
         s.insert({o->x, o->y, o->picture, o->flag});
     return s;
 }
 } // namespace
 
 TEST(QuadMapSerialize, EmptyTreeIsFourZeroBytes) {
-    QuadMap root(100000, 100000, 0, 0, 3);
+    SceneryIndex root(100000, 100000, 0, 0, 3);
     TmpFile tmp;
     root.Serialize(tmp.f);
     EXPECT_EQ(tmp.Bytes(), (std::vector<unsigned char>{0, 0, 0, 0}));
 }
 
 TEST(QuadMapSerialize, RecordsAreLittleEndianXYPictureFlag) {
-    QuadMap root(100000, 100000, 0, 0, 3);
-    Object o(0x0102, 5, 7, 0x2A); // flag 7, picture 0x2A
+    SceneryIndex root(100000, 100000, 0, 0, 3);
+    SceneryPicture o(0x0102, 5, 7, 0x2A); // flag 7, picture 0x2A
     root.Insert(&o, true);
     TmpFile tmp;
     root.Serialize(tmp.f);
@@ -251,12 +252,12 @@ TEST(QuadMapSerialize, RoundTripKeepsTheSetOfObjects) {
     TmpFile tmp;
     t.root.Serialize(tmp.f);
     rewind(tmp.f);
-    QuadMap fresh(100000, 100000, 0, 0, 3);
+    SceneryIndex fresh(100000, 100000, 0, 0, 3);
     fresh.Deserialize(tmp.f);
-    std::list<Object*> back;
+    std::list<SceneryPicture*> back;
     fresh.CollectAll(&back);
     EXPECT_EQ(object_set({back.begin(), back.end()}), object_set(t.All()));
-    for (Object* o : back)
+    for (SceneryPicture* o : back)
         delete o;
 }
 
@@ -275,34 +276,35 @@ TEST(QuadMapSerialize, ShortSectionsInsertOnlyWholeRecords) {
         if (!c.bytes.empty())
             fwrite(c.bytes.data(), 1, c.bytes.size(), tmp.f);
         rewind(tmp.f);
-        QuadMap fresh(100000, 100000, 0, 0, 3);
+        SceneryIndex fresh(100000, 100000, 0, 0, 3);
         fresh.Deserialize(tmp.f);
-        std::list<Object*> back;
+        std::list<SceneryPicture*> back;
         fresh.CollectAll(&back);
         EXPECT_EQ(back.size(), c.objects);
-        for (Object* o : back)
+        for (SceneryPicture* o : back)
             delete o;
     }
 }
 
 TEST(ObjectList, HelpersCopyAndFindPointers) {
-    Object a(1, 1, 0, 0), b(2, 2, 0, 0);
-    std::list<Object*> src{&a, &b}, dst{&b};
-    ListConcatenate(&src, &dst);
-    EXPECT_EQ(std::vector<Object*>(dst.begin(), dst.end()), (std::vector<Object*>{&b, &a, &b}));
+    SceneryPicture a(1, 1, 0, 0), b(2, 2, 0, 0);
+    std::list<SceneryPicture*> src{&a, &b}, dst{&b};
+    scenery_list_concatenate(&src, &dst);
+    EXPECT_EQ(std::vector<SceneryPicture*>(dst.begin(), dst.end()),
+              (std::vector<SceneryPicture*>{&b, &a, &b}));
     EXPECT_EQ(src.size(), 2u);
-    std::list<Object*> only{&a};
-    EXPECT_TRUE(ListContains(&only, &a));
-    EXPECT_FALSE(ListContains(&only, &b));
+    std::list<SceneryPicture*> only{&a};
+    EXPECT_TRUE(scenery_list_contains(&only, &a));
+    EXPECT_FALSE(scenery_list_contains(&only, &b));
     testing::internal::CaptureStdout();
-    ListTrim(&src, 0, 0, 1, 1);
+    scenery_list_trim(&src, 0, 0, 1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "THIS FUNCTION DOES NOT WORK!\n");
     EXPECT_EQ(src.size(), 2u);
 }
 
 namespace {
 // Every leaf of the tree with its objects.
-void leaves(const QuadMap* q, std::vector<const QuadMap*>* out) {
+void leaves(const SceneryIndex* q, std::vector<const SceneryIndex*>* out) {
     if (!q->lowChild) {
         out->push_back(q);
         return;
@@ -311,10 +313,10 @@ void leaves(const QuadMap* q, std::vector<const QuadMap*>* out) {
     leaves(q->lowChild, out);
 }
 
-const QuadMap* leaf_of(const QuadMap& root, const Object* o) {
-    std::vector<const QuadMap*> all;
+const SceneryIndex* leaf_of(const SceneryIndex& root, const SceneryPicture* o) {
+    std::vector<const SceneryIndex*> all;
     leaves(&root, &all);
-    for (const QuadMap* l : all)
+    for (const SceneryIndex* l : all)
         if (std::find(l->objects.begin(), l->objects.end(), o) != l->objects.end())
             return l;
     return nullptr;
@@ -334,9 +336,9 @@ TEST(QuadMapQuery, ReturnsOnlyTheLeavesTheRectangleReaches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "(" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")");
-        const std::vector<Object*> got = t.Query(c.x1, c.y1, c.x2, c.y2);
-        for (const Object* o : got) {
-            const QuadMap* l = leaf_of(t.root, o);
+        const std::vector<SceneryPicture*> got = t.Query(c.x1, c.y1, c.x2, c.y2);
+        for (const SceneryPicture* o : got) {
+            const SceneryIndex* l = leaf_of(t.root, o);
             ASSERT_NE(l, nullptr);
             EXPECT_TRUE(l->left <= c.x2 && c.x1 <= l->right && l->top <= c.y2 && c.y1 <= l->bottom)
                 << "object at " << o->x << ", " << o->y << " comes from the leaf (" << l->left
@@ -348,9 +350,9 @@ TEST(QuadMapQuery, ReturnsOnlyTheLeavesTheRectangleReaches) {
                 EXPECT_TRUE(contains(got, o.get())) << "missed " << o->x << ", " << o->y;
             }
         // Each object once, whole leaves in the tree's order (high side first).
-        std::vector<Object*> all = t.All();
-        std::vector<Object*> inOrder;
-        for (Object* o : all)
+        std::vector<SceneryPicture*> all = t.All();
+        std::vector<SceneryPicture*> inOrder;
+        for (SceneryPicture* o : all)
             if (contains(got, o))
                 inOrder.push_back(o);
         EXPECT_EQ(got, inOrder);
@@ -362,30 +364,31 @@ TEST(QuadMapQuery, ReturnsOnlyTheLeavesTheRectangleReaches) {
 TEST(QuadMapGrowth, AGrowingRootTakesObjectsBeyondItsEdges) {
     Tree t;
     t.root.grows = true;
-    std::vector<Object*> made;
+    std::vector<SceneryPicture*> made;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 300; i++)
         made.push_back(t.Add(1000 + 3331 * i, 600 + (i % 7) * 20)); // up to about 1,000,000
     made.push_back(t.Add(500, 150000));
     made.push_back(t.Add(INT32_MAX, INT32_MAX));
-    Object* near = t.Add(1000 + 3331 * 250 + 1, 600 + (250 % 7) * 20 + 1); // beside one: refused
-    Object* left = t.Add(-5, 20);
+    SceneryPicture* near =
+        t.Add(1000 + 3331 * 250 + 1, 600 + (250 % 7) * 20 + 1); // beside one: refused
+    SceneryPicture* left = t.Add(-5, 20);
     const std::string out = testing::internal::GetCapturedStdout();
-    std::list<Object*> all;
+    std::list<SceneryPicture*> all;
     t.root.CollectAll(&all);
     EXPECT_EQ(all.size(), made.size());
-    for (Object* o : made)
-        EXPECT_TRUE(ListContains(&all, o)) << o->x << ", " << o->y;
-    EXPECT_FALSE(ListContains(&all, near));
-    EXPECT_FALSE(ListContains(&all, left));
+    for (SceneryPicture* o : made)
+        EXPECT_TRUE(scenery_list_contains(&all, o)) << o->x << ", " << o->y;
+    EXPECT_FALSE(scenery_list_contains(&all, near));
+    EXPECT_FALSE(scenery_list_contains(&all, left));
     EXPECT_EQ(std::make_pair(t.root.right, t.root.bottom), std::make_pair(INT32_MAX, INT32_MAX));
     EXPECT_NE(out.find("ERROR: Cannot insert object, there's already one in this spot."),
               std::string::npos);
     EXPECT_NE(out.find("(-5, 20) -> (0, 0)-(2147483647, 2147483647)"), std::string::npos) << out;
     // The widened index still answers queries by the leaves they reach.
-    const std::vector<Object*> view = t.Query(900000, 300, 900800, 900);
+    const std::vector<SceneryPicture*> view = t.Query(900000, 300, 900800, 900);
     EXPECT_LE(view.size(), 12u);
-    for (Object* o : made)
+    for (SceneryPicture* o : made)
         if (o->x > 900000 && o->x < 900800 && o->y < 900) {
             EXPECT_TRUE(contains(view, o));
         }
@@ -393,7 +396,7 @@ TEST(QuadMapGrowth, AGrowingRootTakesObjectsBeyondItsEdges) {
 
 TEST(QuadMapGrowth, ARootThatDoesNotGrowKeepsItsEdges) {
     Tree t;
-    Object* beyond;
+    SceneryPicture* beyond;
     const std::string out = captured_insert(t, 100001, 5, &beyond);
     EXPECT_EQ(out, "Error: tried to insert object into a quadmap with insufficient bounds:\n"
                    "(100001, 5) -> (0, 0)-(100000, 100000)\n");

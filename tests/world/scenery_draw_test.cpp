@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "gl_support.h"
-#include "shell/Display.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 #include "ShippedContent.h"
 
@@ -55,7 +54,7 @@ void draw_with_all_scenery(Level& lv, const std::vector<Covered>& all, int camX,
     for (const Covered& c : all)
         if (c.Shows(camX, camY, SCREEN_W, SCREEN_H))
             c.o->Draw(screen, camX, camY);
-    QuadMap* const scenery = lv.scenery;
+    SceneryIndex* const scenery = lv.scenery;
     lv.scenery = nullptr;
     lv.Draw(screen, camX, camY);
     lv.scenery = scenery;
@@ -87,7 +86,7 @@ TEST(SceneryDraw, PicturesAtTheEdgesOfTheScreenAreDrawnWhole) {
             pieces.insert(pieces.end(), {widest, tallest});
         int compared = 0, wrong = 0;
         for (const Covered* c : pieces) {
-            const Object* o = c->o;
+            const SceneryPicture* o = c->o;
             // The picture 3 px into the screen at its left, right, top and bottom edge.
             struct Camera {
                 const char* edge;

@@ -11,8 +11,8 @@
 
 #include "Crowding.h"
 #include "ShippedContent.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ class ShippedPictures {
     DATAFILE* media;
 };
 
-std::vector<Object*> all_scenery(const Level& lv) {
-    std::list<Object*> all;
+std::vector<SceneryPicture*> all_scenery(const Level& lv) {
+    std::list<SceneryPicture*> all;
     lv.scenery->CollectAll(&all);
     return {all.begin(), all.end()};
 }
@@ -69,7 +69,7 @@ TEST_F(SceneryView, EveryPictureThatReachesTheScreenIsAskedFor) {
         const std::vector<Covered> all = scenery_pictures(lv);
         int misses = 0;
         sweep(lv, [&](int camX, int camY) {
-            std::list<Object*> got;
+            std::list<SceneryPicture*> got;
             lv.SceneryInView(&got, camX, camY, VIEW_W, VIEW_H);
             for (const Covered& c : all)
                 if (c.Shows(camX, camY, VIEW_W, VIEW_H) &&
@@ -85,9 +85,9 @@ TEST_F(SceneryView, EveryPictureThatReachesTheScreenIsAskedFor) {
 }
 
 // The leaf of the index that holds each object.
-void leaves_of(const QuadMap* q, std::map<const Object*, const QuadMap*>* out) {
+void leaves_of(const SceneryIndex* q, std::map<const SceneryPicture*, const SceneryIndex*>* out) {
     if (!q->lowChild) {
-        for (const Object* o : q->objects)
+        for (const SceneryPicture* o : q->objects)
             (*out)[o] = q;
         return;
     }
@@ -99,25 +99,26 @@ TEST_F(SceneryView, AScreenSizedQueryBringsOnlyTheLeavesTheScreenReaches) {
     // Whole leaves of up to three: what comes beyond the objects standing in view comes from
     // the leaves that cross an edge of the screen, never from the rest of the level.
     const int levels = for_each_shipped_level([](int n, Level& lv) {
-        const std::vector<Object*> all = all_scenery(lv);
-        std::map<const Object*, const QuadMap*> leaf;
+        const std::vector<SceneryPicture*> all = all_scenery(lv);
+        std::map<const SceneryPicture*, const SceneryIndex*> leaf;
         leaves_of(lv.scenery, &leaf);
         int worst = 0, wrong = 0;
         long views = 0, returned = 0;
         sweep(lv, [&](int camX, int camY) {
-            std::list<Object*> got;
+            std::list<SceneryPicture*> got;
             lv.scenery->GetObjects(&got, camX, camY, camX + VIEW_W, camY + VIEW_H);
-            for (const Object* o : got) {
-                const QuadMap* l = leaf[o];
+            for (const SceneryPicture* o : got) {
+                const SceneryIndex* l = leaf[o];
                 if (!(l->left <= camX + VIEW_W && camX <= l->right && l->top <= camY + VIEW_H &&
                       camY <= l->bottom) &&
                     wrong++ < 5)
                     ADD_FAILURE() << "camera " << camX << ", " << camY << ": object at " << o->x
                                   << ", " << o->y << " comes from a leaf the screen misses";
             }
-            const int inView = int(std::count_if(all.begin(), all.end(), [&](const Object* o) {
-                return crowding_in_view(o, camX, camY);
-            }));
+            const int inView =
+                int(std::count_if(all.begin(), all.end(), [&](const SceneryPicture* o) {
+                    return crowding_in_view(o, camX, camY);
+                }));
             worst = std::max(worst, int(got.size()) - inView);
             views++;
             returned += long(got.size());
@@ -136,7 +137,7 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
     // levels' scenery is laid out so that no frame of a run pays for many of them.
     constexpr long most_beyond = 8;
     const int levels = for_each_shipped_level([&](int n, Level& lv) {
-        std::map<const Object*, const QuadMap*> leaf;
+        std::map<const SceneryPicture*, const SceneryIndex*> leaf;
         leaves_of(lv.scenery, &leaf);
         const Crowding f = scenery_walk(lv, *lv.scenery);
         ASSERT_GT(f.views, 0);
@@ -146,8 +147,8 @@ TEST_F(SceneryView, AlongTheGroundAScreenSizedQueryBringsAtMostEightBeyondTheVie
                double(f.anchored) / double(f.views), f.worst);
         if (f.worst > most_beyond) {
             std::string beyond;
-            for (const Object* o : f.beyond) {
-                const QuadMap* l = leaf[o];
+            for (const SceneryPicture* o : f.beyond) {
+                const SceneryIndex* l = leaf[o];
                 beyond += "\n  picture " + std::to_string(o->picture) + " at " +
                           std::to_string(o->x) + ", " + std::to_string(o->y) + " in the leaf " +
                           std::to_string(l->left) + ".." + std::to_string(l->right) + " x " +
@@ -165,7 +166,7 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
     Level one;
     if (!load_shipped_level(0, one))
         GTEST_SKIP() << "no shipped levels in this build";
-    const std::vector<Object*> pieces = all_scenery(one);
+    const std::vector<SceneryPicture*> pieces = all_scenery(one);
     const int width = int(one.heights.size()) * COLUMN_WIDTH;
     ASSERT_GT(width * 10, 100000) << "the long level must reach past where the index once ended";
 
@@ -175,8 +176,8 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
     for (int k = 0; k < 10; k++) {
         for (size_t i = 0; i < one.heights.size(); i++)
             longer.Plot(k * width + int(i) * COLUMN_WIDTH, one.heights[i], one.kinds[i]);
-        for (const Object* o : pieces)
-            longer.AddBgItem(o->x + k * width, o->y, o->picture);
+        for (const SceneryPicture* o : pieces)
+            longer.AddScenery(o->x + k * width, o->y, o->picture);
     }
     const std::string refused = testing::internal::GetCapturedStdout();
     EXPECT_EQ(refused, "");
@@ -186,7 +187,7 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
     Level back;
     ASSERT_TRUE(back.Load(path.c_str()));
     testing::internal::GetCapturedStdout();
-    const std::vector<Object*> got = all_scenery(back);
+    const std::vector<SceneryPicture*> got = all_scenery(back);
     EXPECT_EQ(got.size(), 10 * pieces.size());
     const auto farthest =
         std::max_element(got.begin(), got.end(), [](auto* a, auto* b) { return a->x < b->x; });

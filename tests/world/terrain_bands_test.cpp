@@ -13,15 +13,15 @@
 
 #include "../support/gl_support.h"
 #include "render/GlCompat.h"
-#include "shell/Display.h"
-#include "characters/Player.h"
-#include "world/Apple.h"
+#include "platform/Datafile.h"
+#include "characters/Pig.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 #include "ShippedContent.h"
 #include "TerrainReference.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -139,18 +139,18 @@ TEST(TerrainBands, FoodNearTheScreenEdgesDrawsAsEveryItem) {
     int kind = 0;
     for (int d = -40; d <= 40; d += 3) {
         for (int y : {camY + 100, camY + SCREEN_H / 2}) {
-            lv.AddApple(camX + d, y, kind++ % 4);
-            lv.AddApple(camX + SCREEN_W + d, y, kind++ % 4);
+            lv.AddFood(camX + d, y, kind++ % 4);
+            lv.AddFood(camX + SCREEN_W + d, y, kind++ % 4);
         }
-        lv.AddApple(camX + 200, camY + d, kind++ % 4);
-        lv.AddApple(camX + 300, camY + SCREEN_H + d, kind++ % 4);
+        lv.AddFood(camX + 200, camY + d, kind++ % 4);
+        lv.AddFood(camX + 300, camY + SCREEN_H + d, kind++ % 4);
     }
     for (int i = 0; i < 6; i++)
-        lv.SpawnItem(i % 4, camX + 100 * i, camY + 50 * i);
-    lv.SpawnItem(FOOD_EGG, camX - 5000, camY); // far off, still flying
+        lv.SpawnFood(i % 4, camX + 100 * i, camY + 50 * i);
+    lv.SpawnFood(FOOD_EGG, camX - 5000, camY); // far off, still flying
     for (int i = 0; i < 3; i++) {
-        lv.AddApple(camX + 20000 * (i - 1), camY + 300, FOOD_BANANA);
-        Apple* homing = lv.apples.back();
+        lv.AddFood(camX + 20000 * (i - 1), camY + 300, FOOD_BANANA);
+        Food* homing = lv.food.back();
         homing->moving = homing->homing = true;
         homing->x = float(camX + 250 * i + 10);
     }

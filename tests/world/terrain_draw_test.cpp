@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "gl_support.h"
 #include "render/GlCompat.h"
-#include "shell/Display.h"
-#include "world/Apple.h"
+#include "platform/Datafile.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 #include "ShippedContent.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ struct FakeMedia {
         Add(29, 64, 64, makecol(250, 250, 240));
         objects[30] = {nullptr, DAT_END, 0, nullptr};
         data = objects.data();
-        install_textures();
+        gl_install_textures();
     }
     ~FakeMedia() {
         data = saved;
@@ -215,14 +215,14 @@ TEST(SceneryAndFoodDraw, PicturesStandOnTheirAnchorAndFoodIsCentred) {
     Level lv;
     lv.Reset();
     testing::internal::CaptureStdout();
-    lv.AddBgItem(400, 300, 29);
-    lv.AddBgItem(100, 300, 23);  // not a picture: nothing is drawn
-    lv.AddBgItem(200, 300, 999); // beyond the datafile: nothing is drawn
+    lv.AddScenery(400, 300, 29);
+    lv.AddScenery(100, 300, 23);  // not a picture: nothing is drawn
+    lv.AddScenery(200, 300, 999); // beyond the datafile: nothing is drawn
     testing::internal::GetCapturedStdout();
-    Object* flagged = new Object(600, 300, 3, 29);
+    SceneryPicture* flagged = new SceneryPicture(600, 300, 3, 29);
     ASSERT_TRUE(lv.scenery->TryInsert(flagged, true));
-    lv.AddApple(250, 150, FOOD_APPLE);
-    lv.AddApple(500, 450, FOOD_CARROT);
+    lv.AddFood(250, 150, FOOD_APPLE);
+    lv.AddFood(500, 450, FOOD_CARROT);
     draw(lv, 10, 20);
 
     const Rgb white{250, 250, 240}, apple{200, 30, 30}, carrot{240, 120, 20};
@@ -230,7 +230,7 @@ TEST(SceneryAndFoodDraw, PicturesStandOnTheirAnchorAndFoodIsCentred) {
         int x, y;
         Rgb want;
     } probes[] = {
-        // Object at (400, 300): picture from (358, 216) to (421, 279) on screen.
+        // SceneryPicture at (400, 300): picture from (358, 216) to (421, 279) on screen.
         {359, 217, white},
         {420, 278, white},
         {356, 240, black},
@@ -240,7 +240,7 @@ TEST(SceneryAndFoodDraw, PicturesStandOnTheirAnchorAndFoodIsCentred) {
         {559, 217, white}, // non-zero flag: the same picture
         {60, 250, black},
         {160, 250, black},
-        // Apple 24 x 24 centred on (240, 130); carrot 32 x 20 centred on (490, 430).
+        // Food 24 x 24 centred on (240, 130); carrot 32 x 20 centred on (490, 430).
         {229, 119, apple},
         {250, 140, apple},
         {226, 130, black},
@@ -264,7 +264,7 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
     } cases[] = {{0, 1801, true},  {0, 1799, false},  {0, -1801, true},   {2401, 0, true},
                  {-2401, 0, true}, {-2399, 0, false}, {2399, 1799, false}};
     for (const Case& c : cases) {
-        Apple a(0, 0, FOOD_EGG);
+        Food a(0, 0, FOOD_EGG);
         a.x = player.x + c.dx;
         a.y = player.y + c.dy;
         a.moving = true;

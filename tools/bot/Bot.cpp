@@ -6,11 +6,11 @@
 #include <cmath>
 #include <list>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
-#include "shell/main.h"
+#include "program/FrameLoop.h"
 #include "world/Level.h"
 
 namespace {
@@ -42,13 +42,13 @@ int play_frame(int* collected, int* lost) {
     if (player.UpdatePig(BOT_STEP))
         return 1;
     const int beforeContact = bot_carried();
-    if (farmer.UpdateAI(BOT_STEP))
+    if (chaser.UpdateChaser(BOT_STEP))
         return -1;
     const int afterContact = bot_carried();
     if (lost)
         *lost += beforeContact - afterContact;
     if (collected) {
-        level->UpdateApples(BOT_STEP);
+        level->UpdateFood(BOT_STEP);
         *collected += bot_carried() - afterContact;
     }
     return 0;
@@ -56,17 +56,17 @@ int play_frame(int* collected, int* lost) {
 
 // Everything a frame of the characters may change, apart from the food.
 struct Snapshot {
-    Player pig = player, chaser = farmer;
+    Pig pig = player, hunter = chaser;
     float playTime = game.playTime;
-    std::list<GameComponent*> screens = toProcess;
+    std::list<GameScreen*> screens = activeScreens;
     Cutscene scene = cutscene;
     float shown = endoflevel.elapsed;
 
     void Restore() const {
         player = pig;
-        farmer = chaser;
+        chaser = hunter;
         game.playTime = playTime;
-        toProcess = screens;
+        activeScreens = screens;
         cutscene = scene;
         endoflevel.elapsed = shown;
     }
@@ -114,7 +114,7 @@ int frames_to_touch(Plan plan) {
 bool want_jump() {
     if (!can_take_off())
         return false;
-    if (std::abs(farmer.x - player.x) > CHASER_NEAR || game.playTime < CHASER_HOLD_TIME)
+    if (std::abs(chaser.x - player.x) > CHASER_NEAR || game.playTime < CHASER_HOLD_TIME)
         return ground_rises_ahead();
     static const int agains[] = {NEVER, 0, 6, 12, 24};
     int now = 0, later = frames_to_touch({NEVER, NEVER});

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Game.h"
-#include "shell/main.h"
+#include "program/FrameLoop.h"
 #include "world/Level.h"
 
 namespace {
@@ -36,11 +36,11 @@ Sight look(const PersonRules& r) {
     s.pigX = player.x;
     s.pigY = player.y;
     s.pigOnGround = std::fabs(player.y - float(level->HeightUnder(player.x))) < PIG_JUMP_REACH;
-    s.chaserInView = s.camX < farmer.x && farmer.x < float(s.camX + r.screenW) &&
-                     s.camY < farmer.y && farmer.y < float(s.camY + r.screenH);
+    s.chaserInView = s.camX < chaser.x && chaser.x < float(s.camX + r.screenW) &&
+                     s.camY < chaser.y && chaser.y < float(s.camY + r.screenH);
     if (s.chaserInView) {
-        s.chaserX = farmer.x;
-        s.chaserY = farmer.y;
+        s.chaserX = chaser.x;
+        s.chaserY = chaser.y;
     }
     return s;
 }
@@ -90,7 +90,7 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
 
     std::mt19937 frames(seed);
     srand(seed);
-    Player::lossTime = 0; // so that a seed's run does not depend on the runs before it
+    Pig::lossTime = 0; // so that a seed's run does not depend on the runs before it
     const int startScore = bot_start_run();
     game.camX = game.camY = 0;
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
@@ -114,13 +114,13 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
             break;
         }
         const int beforeContact = bot_carried();
-        if (farmer.UpdateAI(dt)) {
+        if (chaser.UpdateChaser(dt)) {
             run.caught = true;
             break;
         }
         const int afterContact = bot_carried();
         run.lost += beforeContact - afterContact;
-        level->UpdateApples(dt);
+        level->UpdateFood(dt);
         run.collected += bot_carried() - afterContact;
         camera_follow(game.camX, game.camY, player.x, player.y, rules.screenW, rules.screenH,
                       width);

@@ -2,9 +2,9 @@
 
 #include <allegro.h>
 
-#include "characters/Player.h"
+#include "characters/Pig.h"
 #include "screens/Game.h"
-#include "shell/main.h"
+#include "program/FrameLoop.h"
 
 int bot_carried() {
     return player.carried[0] + player.carried[1] + player.carried[2] + player.carried[3];
@@ -12,7 +12,7 @@ int bot_carried() {
 
 int bot_start_run() {
     player.Restart();
-    farmer.Restart();
+    chaser.Restart();
     game.playTime = 0;
     key[KEY_LEFT] = 0;
     key[KEY_RIGHT] = 1;

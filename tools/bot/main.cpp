@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Bot.h"
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
 
 namespace {
@@ -118,8 +118,8 @@ bool person(const Options& o) {
         }
         int reached = 0, jumps = 0;
         float timeSum = 0;
-        std::vector<Apple> food;
-        for (const Apple* a : level->apples)
+        std::vector<Food> food;
+        for (const Food* a : level->food)
             food.push_back(*a);
         for (int k = 0; k < o.attempts; k++) {
             // Every attempt finds the food as the level file laid it out.

@@ -4,34 +4,35 @@
 #include <list>
 
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
-bool crowding_in_view(const Object* o, int camX, int camY) {
+bool crowding_in_view(const SceneryPicture* o, int camX, int camY) {
     return o->x >= camX && o->x <= camX + CROWDING_VIEW_W && o->y >= camY &&
            o->y <= camY + CROWDING_VIEW_H;
 }
 
-Crowding scenery_walk(const Level& lv, QuadMap& index,
+Crowding scenery_walk(const Level& lv, SceneryIndex& index,
                       const std::function<void(int camX, int camY)>& look) {
     Crowding c;
     if (lv.heights.empty())
         return c;
-    std::list<Object*> all;
+    std::list<SceneryPicture*> all;
     index.CollectAll(&all);
-    std::vector<const Object*> byX(all.begin(), all.end()); // to count those in view
-    std::sort(byX.begin(), byX.end(), [](const Object* a, const Object* b) { return a->x < b->x; });
+    std::vector<const SceneryPicture*> byX(all.begin(), all.end()); // to count those in view
+    std::sort(byX.begin(), byX.end(),
+              [](const SceneryPicture* a, const SceneryPicture* b) { return a->x < b->x; });
     const int width = int(lv.heights.size()) * COLUMN_WIDTH;
     for (int camX = 0; camX + CROWDING_VIEW_W <= std::max(width, CROWDING_VIEW_W); camX += 16) {
         const int camY =
             lv.HeightUnder(float(camX + CROWDING_VIEW_W / 2)) - 2 * CROWDING_VIEW_H / 3;
         if (look)
             look(camX, camY);
-        std::list<Object*> got;
+        std::list<SceneryPicture*> got;
         index.GetObjects(&got, camX, camY, camX + CROWDING_VIEW_W, camY + CROWDING_VIEW_H);
         long inView = 0;
         for (auto o = std::partition_point(byX.begin(), byX.end(),
-                                           [&](const Object* p) { return p->x < camX; });
+                                           [&](const SceneryPicture* p) { return p->x < camX; });
              o != byX.end() && (*o)->x <= camX + CROWDING_VIEW_W; ++o)
             inView += crowding_in_view(*o, camX, camY);
         c.views++;
@@ -47,22 +48,22 @@ Crowding scenery_walk(const Level& lv, QuadMap& index,
         c.worstX = camX;
         c.worstY = camY;
         c.beyond.clear();
-        for (Object* o : got)
+        for (SceneryPicture* o : got)
             if (!crowding_in_view(o, camX, camY))
                 c.beyond.push_back(o);
     }
     return c;
 }
 
-Crowding scenery_crowding(const Level& lv, const Object* without) {
+Crowding scenery_crowding(const Level& lv, const SceneryPicture* without) {
     if (!lv.scenery)
         return Crowding();
-    std::list<Object*> all;
+    std::list<SceneryPicture*> all;
     lv.scenery->CollectAll(&all);
-    all.remove(const_cast<Object*>(without));
-    QuadMap index(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+    all.remove(const_cast<SceneryPicture*>(without));
+    SceneryIndex index(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
     index.grows = true;
-    for (Object* o : all)
+    for (SceneryPicture* o : all)
         index.TryInsert(o, true);
     return scenery_walk(lv, index);
 }

@@ -7,22 +7,22 @@
 #include <vector>
 
 class Level;
-class Object;
-class QuadMap;
+class SceneryPicture;
+class SceneryIndex;
 
 // The window's screen, and the most pieces anchored off it that a frame should be handed.
 constexpr int CROWDING_VIEW_W = 800, CROWDING_VIEW_H = 600;
 constexpr long CROWDING_MOST_BEYOND = 8;
 
 // A piece whose anchor stands on the screen with its top-left corner at (camX, camY).
-bool crowding_in_view(const Object* o, int camX, int camY);
+bool crowding_in_view(const SceneryPicture* o, int camX, int camY);
 
 struct Crowding {
     long views = 0, returned = 0, anchored = 0; // frames, pieces handed out, pieces in view
-    long worst = -1;             // the most pieces anchored off the screen that a frame gets
-    long frames = 0;             // how many frames get that many
-    int worstX = 0, worstY = 0;  // the camera of the first of those frames
-    std::vector<Object*> beyond; // and the pieces off the screen it got
+    long worst = -1;            // the most pieces anchored off the screen that a frame gets
+    long frames = 0;            // how many frames get that many
+    int worstX = 0, worstY = 0; // the camera of the first of those frames
+    std::vector<SceneryPicture*> beyond; // and the pieces off the screen it got
     // Less crowded: a smaller worst, or as bad in fewer frames.
     bool operator<(const Crowding& o) const {
         return worst < o.worst || (worst == o.worst && frames < o.frames);
@@ -32,8 +32,8 @@ struct Crowding {
 // The frames of a run along the ground (the camera every 16 px across, the ground under the
 // screen's middle two thirds of the way down), each asking `index` for the screen; `look`, when
 // given, is called with each frame's camera.
-Crowding scenery_walk(const Level& lv, QuadMap& index,
+Crowding scenery_walk(const Level& lv, SceneryIndex& index,
                       const std::function<void(int camX, int camY)>& look = {});
 // The same run with the index built afresh from the level's pieces as the game builds it when
 // it loads the level file, leaving out `without` if given.
-Crowding scenery_crowding(const Level& lv, const Object* without = nullptr);
+Crowding scenery_crowding(const Level& lv, const SceneryPicture* without = nullptr);

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "world/Apple.h"
+#include "world/Food.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 #include "Sky.h"
 
@@ -212,7 +212,7 @@ bool Compiler::Food(const Line& l) {
                 return false;
             fy = g - y;
         }
-        out.AddApple(fx, fy, kind);
+        out.AddFood(fx, fy, kind);
     }
     return true;
 }
@@ -249,9 +249,9 @@ bool Compiler::Scenery(const Line& l) {
     }
     x = scenery_anchor_x(shape, x);
     y = scenery_anchor_y(shape, y);
-    std::list<Object*> before, after;
+    std::list<SceneryPicture*> before, after;
     out.scenery->CollectAll(&before);
-    out.AddBgItem(x, y, picture);
+    out.AddScenery(x, y, picture);
     out.scenery->CollectAll(&after);
     if (after.size() == before.size())
         return Fail(l, "scenery at (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -375,15 +375,15 @@ static void next_slope(const Level& lv, int a, int& end, bool& smooth) {
 }
 
 void leveltext_dump(const Level& lv, const Manifest& manifest, std::ostream& out) {
-    std::list<Object*> objects;
+    std::list<SceneryPicture*> objects;
     if (lv.scenery)
         lv.scenery->CollectAll(&objects);
-    std::vector<Object*> sorted(objects.begin(), objects.end());
-    std::sort(sorted.begin(), sorted.end(), [](const Object* p, const Object* q) {
+    std::vector<SceneryPicture*> sorted(objects.begin(), objects.end());
+    std::sort(sorted.begin(), sorted.end(), [](const SceneryPicture* p, const SceneryPicture* q) {
         return p->x != q->x ? p->x < q->x : p->y < q->y;
     });
     const int n = int(lv.heights.size());
-    out << "# " << n << " columns (" << n * COLUMN_WIDTH << " px), " << lv.apples.size()
+    out << "# " << n << " columns (" << n * COLUMN_WIDTH << " px), " << lv.food.size()
         << " food items, " << sorted.size() << " scenery objects\n";
     if (n > 0)
         out << "start " << lv.heights[0] << ' ' << kind_word(lv.kinds[0], ground_names, 4) << '\n';
@@ -395,10 +395,10 @@ void leveltext_dump(const Level& lv, const Manifest& manifest, std::ostream& out
             << ' ' << kind_word(lv.kinds[size_t(e)], ground_names, 4) << '\n';
         a = e;
     }
-    for (const Apple* a : lv.apples)
+    for (const Food* a : lv.food)
         out << "food " << int(a->x) << ' ' << int(a->y) << ' ' << kind_word(a->kind, food_names, 4)
             << '\n';
-    for (const Object* o : sorted) {
+    for (const SceneryPicture* o : sorted) {
         const auto named = manifest.byIndex.find(o->picture);
         const PictureShape& shape = manifest.Shape(o->picture);
         out << "scenery " << scenery_centre(shape, o->x) << ' '

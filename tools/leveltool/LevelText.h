@@ -1,5 +1,5 @@
 // The readable text form of a level file: compiled into a Level through its own editing
-// operations (Plot, AddApple, AddBgItem), and written back from any loaded Level.
+// operations (Plot, AddFood, AddScenery), and written back from any loaded Level.
 // The format is described in assets/levels/README.
 #pragma once
 

@@ -10,8 +10,8 @@
 #include "Crowding.h"
 #include "LevelText.h"
 #include "world/Level.h"
-#include "world/Object.h"
-#include "world/QuadMap.h"
+#include "world/SceneryPicture.h"
+#include "world/SceneryIndex.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ struct Box {
     }
 };
 
-Box box_of(const Object& o, const PictureShape& s) {
+Box box_of(const SceneryPicture& o, const PictureShape& s) {
     return {o.x - 32, o.y - 64, s.w, s.h};
 }
 
@@ -98,8 +98,8 @@ class Terrain {
     const Level& lv;
 };
 
-bool pixels_meet(const Terrain& t, const Object& a, const PictureShape& sa, const Object& b,
-                 const PictureShape& sb) {
+bool pixels_meet(const Terrain& t, const SceneryPicture& a, const PictureShape& sa,
+                 const SceneryPicture& b, const PictureShape& sb) {
     const Box ba = box_of(a, sa), bb = box_of(b, sb);
     const int x0 = std::max(ba.left, bb.left), x1 = std::min(ba.left + ba.w, bb.left + bb.w);
     const int y0 = std::max(ba.top, bb.top), y1 = std::min(ba.top + ba.h, bb.top + bb.h);
@@ -111,8 +111,8 @@ bool pixels_meet(const Terrain& t, const Object& a, const PictureShape& sa, cons
     return false;
 }
 
-std::list<Object*> all_objects(const Level& lv) {
-    std::list<Object*> all;
+std::list<SceneryPicture*> all_objects(const Level& lv) {
+    std::list<SceneryPicture*> all;
     if (lv.scenery)
         lv.scenery->CollectAll(&all);
     return all;
@@ -145,8 +145,8 @@ bool sky_picture(const Manifest& manifest, int picture) {
     return sky_layer(manifest, picture) != SKY_GROUND;
 }
 
-std::map<const Object*, int> scenery_draw_order(const Level& lv) {
-    std::map<const Object*, int> rank;
+std::map<const SceneryPicture*, int> scenery_draw_order(const Level& lv) {
+    std::map<const SceneryPicture*, int> rank;
     if (!lv.scenery)
         return rank;
     FILE* f = tmpfile();
@@ -154,9 +154,9 @@ std::map<const Object*, int> scenery_draw_order(const Level& lv) {
         return rank;
     lv.scenery->Serialize(f);
     rewind(f);
-    std::list<Object*> loaded;
+    std::list<SceneryPicture*> loaded;
     {
-        QuadMap copy(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+        SceneryIndex copy(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
         copy.Deserialize(f);
         copy.GetObjects(&loaded, 0, 0, SCENERY_EXTENT, SCENERY_EXTENT);
     }
@@ -164,11 +164,11 @@ std::map<const Object*, int> scenery_draw_order(const Level& lv) {
     // The occupancy rule keeps anchors apart, so position and picture name an object.
     std::map<std::tuple<int, int, int>, int> byKey;
     int n = 0;
-    for (Object* o : loaded) {
+    for (SceneryPicture* o : loaded) {
         byKey.emplace(std::make_tuple(o->x, o->y, o->picture), n++);
         delete o;
     }
-    for (const Object* o : all_objects(lv)) {
+    for (const SceneryPicture* o : all_objects(lv)) {
         const auto k = byKey.find(std::make_tuple(o->x, o->y, o->picture));
         if (k != byKey.end())
             rank[o] = k->second;
@@ -181,8 +181,8 @@ std::vector<SceneryOverlap> scenery_overlaps(const Level& lv, const Manifest& ma
     if (lv.heights.empty())
         return out;
     const Terrain terrain(lv);
-    const std::map<const Object*, int> rank = scenery_draw_order(lv);
-    std::vector<const Object*> objects(rank.size());
+    const std::map<const SceneryPicture*, int> rank = scenery_draw_order(lv);
+    std::vector<const SceneryPicture*> objects(rank.size());
     for (const auto& r : rank)
         objects[size_t(r.second)] = r.first;
     for (size_t i = 0; i < objects.size(); i++) {
@@ -230,20 +230,21 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     for (int i = 0; i < 8; i++)
         rng.Next();
 
-    std::set<Object*> placed;
+    std::set<SceneryPicture*> placed;
     // The sky keeps its pieces of one layer apart.
-    std::map<const Object*, std::pair<Box, int>> boxes;
-    const std::list<Object*> ground = all_objects(lv);
-    std::list<Object*> others = ground;
+    std::map<const SceneryPicture*, std::pair<Box, int>> boxes;
+    const std::list<SceneryPicture*> ground = all_objects(lv);
+    std::list<SceneryPicture*> others = ground;
     // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
     // another piece of its layer, the index refuses it, or the game would draw it over a
     // picture of a nearer layer that it overlaps (or under one of a farther layer).
-    auto place = [&](const std::string& kind, int centre, int bottom) -> Object* {
+    auto place = [&](const std::string& kind, int centre, int bottom) -> SceneryPicture* {
         const int pic = picture[kind];
         const int layer = sky_layer(manifest, pic);
         const PictureShape& s = manifest.Shape(pic);
         bottom = std::max(bottom, s.h - 64); // the index covers anchors at y >= 0 only
-        Object* obj = new Object(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
+        SceneryPicture* obj =
+            new SceneryPicture(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
         const Box b = box_of(*obj, s);
         for (const auto& o : boxes)
             if (o.second.second == layer && b.Meets(o.second.first, 12)) {
@@ -253,7 +254,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         // Tiny far buildings beside a near one would look like toys: the farm far away keeps
         // clear of the ground pictures.
         if (kind == "FARAWAY")
-            for (const Object* g : ground)
+            for (const SceneryPicture* g : ground)
                 if (b.Meets(box_of(*g, manifest.Shape(g->picture)), 48)) {
                     delete obj;
                     return nullptr;
@@ -262,8 +263,8 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             delete obj;
             return nullptr;
         }
-        std::map<const Object*, int> rank;
-        for (const Object* g : others) {
+        std::map<const SceneryPicture*, int> rank;
+        for (const SceneryPicture* g : others) {
             const PictureShape& gs = manifest.Shape(g->picture);
             if (!b.Meets(box_of(*g, gs), 0) || !pixels_meet(terrain, *obj, s, *g, gs))
                 continue;
@@ -281,13 +282,13 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         return obj;
     };
     // A placed piece taken out of the sky (still alive), and put back where it was.
-    auto take_out = [&](Object* o) {
+    auto take_out = [&](SceneryPicture* o) {
         lv.scenery->Remove(o);
         placed.erase(o);
         others.remove(o);
         boxes.erase(o);
     };
-    auto put_back = [&](Object* o) {
+    auto put_back = [&](SceneryPicture* o) {
         lv.scenery->TryInsert(o, false);
         placed.insert(o);
         others.push_back(o);
@@ -357,7 +358,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         kind_of[p.second] = p.first;
     // Where a piece moved dx across would stand: the far hills as deep in the lowest ground
     // under them, the rest as high above the highest ground around them.
-    const auto moved = [&](const Object& o, int dx) {
+    const auto moved = [&](const SceneryPicture& o, int dx) {
         const PictureShape& s = manifest.Shape(o.picture);
         const int centre = scenery_centre(s, o.x), bottom = scenery_bottom(s, o.y);
         const int half = s.w / 2;
@@ -371,11 +372,11 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     };
     // The far hills run on with short gaps only: a piece of the horizon stays where leaving it
     // out would open a wide one.
-    const auto opens_horizon_gap = [&](const Object* o) {
+    const auto opens_horizon_gap = [&](const SceneryPicture* o) {
         if (sky_layer(manifest, o->picture) != SKY_HORIZON)
             return false;
         int before = 0, after = width;
-        for (const Object* p : placed)
+        for (const SceneryPicture* p : placed)
             if (p != o && sky_layer(manifest, p->picture) == SKY_HORIZON) {
                 if (p->x <= o->x)
                     before = std::max(before, p->x);
@@ -387,10 +388,10 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     // A later piece can reshape the index under an earlier one: look again, and leave out what
     // would now be drawn over a nearer picture, until nothing is.
     for (;;) {
-        std::set<Object*> drop;
+        std::set<SceneryPicture*> drop;
         for (const SceneryOverlap& o : scenery_overlaps(lv, manifest)) {
-            Object* over = const_cast<Object*>(o.over);
-            Object* under = const_cast<Object*>(o.under);
+            SceneryPicture* over = const_cast<SceneryPicture*>(o.over);
+            SceneryPicture* under = const_cast<SceneryPicture*>(o.under);
             if (sky_layer(manifest, over->picture) < sky_layer(manifest, under->picture))
                 drop.insert(placed.count(over) ? over : under);
         }
@@ -402,16 +403,16 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             if (now.worst <= CROWDING_MOST_BEYOND)
                 break;
             Crowding best = now;
-            Object* from = nullptr;
+            SceneryPicture* from = nullptr;
             std::pair<int, int> to{0, 0};
-            for (Object* o : now.beyond) {
+            for (SceneryPicture* o : now.beyond) {
                 if (!placed.count(o) || sky_layer(manifest, o->picture) == SKY_SUN)
                     continue;
                 const std::string& kind = kind_of[o->picture];
                 take_out(o);
                 for (int dx : {-80, 80, -160, 160, -240, 240}) {
                     const std::pair<int, int> spot = moved(*o, dx);
-                    if (Object* there = place(kind, spot.first, spot.second)) {
+                    if (SceneryPicture* there = place(kind, spot.first, spot.second)) {
                         const Crowding c = scenery_crowding(lv);
                         if (c < best) {
                             best = c;
@@ -431,7 +432,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
                 place(kind, to.first, to.second);
                 continue;
             }
-            for (Object* o : now.beyond)
+            for (SceneryPicture* o : now.beyond)
                 if (placed.count(o) && sky_layer(manifest, o->picture) != SKY_SUN &&
                     !opens_horizon_gap(o)) {
                     const Crowding c = scenery_crowding(lv, o);
@@ -443,7 +444,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
             if (drop.empty())
                 break;
         }
-        for (Object* o : drop) {
+        for (SceneryPicture* o : drop) {
             take_out(o);
             delete o;
         }

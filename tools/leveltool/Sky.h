@@ -7,7 +7,7 @@
 #include <vector>
 
 class Level;
-class Object;
+class SceneryPicture;
 struct Manifest;
 
 // The times of day: each names a set of pictures, CLOUD_NOON, HILLS_NOON and so on.
@@ -32,12 +32,12 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tint, s
 
 // The drawing order of the level's scenery: the order in which the game's index, rebuilt from
 // the level file as the game loads it, hands the objects out (0 is drawn first).
-std::map<const Object*, int> scenery_draw_order(const Level& lv);
+std::map<const SceneryPicture*, int> scenery_draw_order(const Level& lv);
 
 // Two pictures that overlap above the ground line, the second drawn over the first.
 struct SceneryOverlap {
-    const Object* under;
-    const Object* over;
+    const SceneryPicture* under;
+    const SceneryPicture* over;
 };
 
 // Every pair of scenery objects whose drawn pixels overlap above the ground line.

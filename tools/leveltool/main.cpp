@@ -10,7 +10,7 @@
 
 #include "LevelText.h"
 #include "Sky.h"
-#include "world/Object.h"
+#include "world/SceneryPicture.h"
 #include "world/Level.h"
 
 static const char* const usage =
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         if (sky_picture(manifest, o.under->picture) || sky_picture(manifest, o.over->picture) ||
             over.w * over.h <= under.w * under.h)
             continue;
-        auto name = [&](const Object* p) {
+        auto name = [&](const SceneryPicture* p) {
             const auto n = manifest.byIndex.find(p->picture);
             return (n != manifest.byIndex.end() ? n->second : std::to_string(p->picture)) +
                    " at x " + std::to_string(scenery_centre(manifest.Shape(p->picture), p->x));

@@ -1,0 +1,141 @@
+#include "platform/Display.h"
+
+#include <alleggl.h>
+#include <GL/gl.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr float UNKNOWN_RATIO = 4.0f / 3.0f; // stored as 1.3333334
+
+// Saves bmp to filename through a temporary file beside it, renamed over the old file once
+// complete: whoever reads the file (a viewer, the end-to-end tests) never sees it half-written.
+// The temporary name keeps the extension, from which Allegro picks the file type, and holds the
+// process id, so two games writing into one folder never share it. False when nothing was saved.
+bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
+    const std::string path = filename;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const size_t stem_end =
+        (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path.size()
+                                                                                  : dot;
+    const std::string temp =
+        path.substr(0, stem_end) + ".part" + std::to_string(getpid()) + path.substr(stem_end);
+    // errno survives the clean-up, so the caller can say why nothing was saved.
+    if (save_bitmap(temp.c_str(), bmp, nullptr) != 0) {
+        const int error = errno;
+        remove(temp.c_str());
+        errno = error;
+        return false;
+    }
+    if (rename(temp.c_str(), filename) != 0) {
+        const int error = errno;
+        remove(temp.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScreenShape screen_shape(int mode, int desktop_w, int desktop_h, float desktop_ratio) {
+    ScreenShape s{800, 600, desktop_w, desktop_h};
+    switch (mode) {
+    case 1:
+        s = {960, 600, int(8LL * desktop_h / 5), desktop_h};
+        break;
+    case 2:
+        s = {800, 1280, desktop_w, int(8LL * desktop_w / 5)};
+        break;
+    default:
+        // The single-precision ratio against 4/3 in double: a 4:3 desktop takes the first branch.
+        if (desktop_ratio > 4.0 / 3.0)
+            s = {800, 600, int(desktop_h * double(desktop_ratio)), desktop_h};
+        else
+            s = {800, 600, desktop_w, int(desktop_w / double(desktop_ratio))};
+        break;
+    }
+    if (desktop_w <= 0 || desktop_h <= 0) {
+        s.fs_w = s.win_w;
+        s.fs_h = s.win_h;
+    }
+    return s;
+}
+
+void apply_screen_shape(int mode) {
+    const ScreenShape s = screen_shape(mode, desktop_w, desktop_h, desktop_ratio);
+    win_w = s.win_w;
+    win_h = s.win_h;
+    fs_w = s.fs_w;
+    fs_h = s.fs_h;
+}
+
+bool display_open(bool full) {
+    if (full)
+        return set_gfx_mode(GFX_OPENGL_FULLSCREEN, fs_w, fs_h, 0, 0) == 0;
+    return set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
+}
+
+void get_video_info() {
+    int depth = desktop_color_depth();
+    if (depth <= 0) // -1 or 0: the system cannot tell
+        depth = 32;
+    set_color_depth(depth);
+    printf("%d bpp used.\n", depth);
+
+    desktop_res_status = get_desktop_resolution(&desktop_w, &desktop_h);
+    if (desktop_res_status == 0 && desktop_w > 0 && desktop_h > 0) {
+        fs_w = desktop_w;
+        fs_h = desktop_h;
+        desktop_ratio = float(desktop_w) / float(desktop_h);
+    } else {
+        fs_w = 800;
+        fs_h = 600;
+        desktop_ratio = UNKNOWN_RATIO;
+    }
+    win_w = 800;
+    win_h = 600;
+}
+
+bool save_screenshot(const char* filename) {
+    const int w = SCREEN_W, h = SCREEN_H;
+    std::unique_ptr<BITMAP, void (*)(BITMAP*)> bmp(create_bitmap_ex(32, w, h), destroy_bitmap);
+    if (!bmp)
+        return false;
+    std::unique_ptr<unsigned char, void (*)(void*)> buffer(
+        static_cast<unsigned char*>(malloc(size_t(w) * h * 4)), free);
+    if (!buffer)
+        return false;
+
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
+
+    // OpenGL rows run bottom-up; Allegro's 32-bit layout is R, G, B, A under AllegroGL too.
+    const size_t row_bytes = size_t(w) * 4;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* src = buffer.get() + size_t(h - 1 - y) * row_bytes;
+        std::copy(src, src + row_bytes, bmp->line[y]);
+    }
+    return save_bitmap_atomically(filename, bmp.get());
+}
+
+void fatal_error(const char* format, ...) {
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    puts(message);
+    fflush(stdout);
+    allegro_message("%s", message);
+    allegro_exit();
+    exit(-1);
+}

@@ -1,0 +1,36 @@
+// Display modes: the desktop, the screen shapes, opening a window or the full screen, the
+// screenshot and the one fatal way out.
+#pragma once
+
+#include <allegro.h>
+
+extern int desktop_w, desktop_h; // desktop size, 0 when unknown
+extern int desktop_res_status;   // 0 when desktop_w and desktop_h are valid
+extern float desktop_ratio;      // desktop_w / desktop_h, or 4/3 when unknown
+extern int win_w, win_h;         // requested window size
+extern int fs_w, fs_h;           // requested full-screen size
+extern bool display_fullscreen;  // what setup_screen last opened: true for the full screen
+
+struct ScreenShape {
+    int win_w, win_h, fs_w, fs_h;
+};
+
+// Window and full-screen sizes of a screen shape (0 standard, 1 wide, 2 tall) for a desktop.
+// An unknown desktop (width or height 0) gets a full screen of the window's size.
+ScreenShape screen_shape(int mode, int desktop_w, int desktop_h, float desktop_ratio);
+// Puts the sizes of the shape into win_w, win_h, fs_w and fs_h.
+void apply_screen_shape(int mode);
+
+// Once at start-up, before any graphics mode: colour depth, desktop size, window 800 x 600.
+void get_video_info();
+// Opens an OpenGL window of win_w x win_h, or the full screen at fs_w x fs_h; true when it is up.
+bool display_open(bool full);
+
+// Writes the colour buffer as it is after the flip (rows turned top-down) to an image file
+// (its type from the extension), replacing an old one whole; a failure writes nothing, reports
+// nothing and returns false.
+bool save_screenshot(const char* filename);
+
+// The one way out for a failure the game cannot run without: a line on standard output, a
+// message box, Allegro shut down, exit status -1.
+[[noreturn]] void fatal_error(const char* format, ...);

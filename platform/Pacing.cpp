@@ -1,0 +1,139 @@
+#include "platform/Pacing.h"
+
+#include <alleggl.h>
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>
+#include <GL/glx.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double DEFAULT_RATE = 60; // Hz, when the display does not tell
+
+double rate = DEFAULT_RATE;
+Clock::duration flipTook{};
+int64_t due = 0; // clock ticks; 0: nothing due yet
+
+int64_t period_ticks() {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate))
+        .count();
+}
+
+bool has_extension(const char* list, const char* name) {
+    const size_t n = strlen(name);
+    for (const char* p = list; p && (p = strstr(p, name)) != nullptr; p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
+    return false;
+}
+
+template <typename Fn> Fn glx_function(const char* name) {
+    return reinterpret_cast<Fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+// Which swap-interval extension took the request, or null.
+const char* request_vertical_sync(Display* dpy, GLXDrawable drawable, const char* extensions) {
+    if (has_extension(extensions, "GLX_EXT_swap_control")) {
+        using Fn = void (*)(Display*, GLXDrawable, int);
+        if (Fn f = glx_function<Fn>("glXSwapIntervalEXT")) {
+            f(dpy, drawable, 1);
+            return "GLX_EXT_swap_control";
+        }
+    }
+    if (has_extension(extensions, "GLX_MESA_swap_control")) {
+        using Fn = int (*)(unsigned);
+        if (Fn f = glx_function<Fn>("glXSwapIntervalMESA"); f && f(1) == 0)
+            return "GLX_MESA_swap_control";
+    }
+    if (has_extension(extensions, "GLX_SGI_swap_control")) {
+        using Fn = int (*)(int);
+        if (Fn f = glx_function<Fn>("glXSwapIntervalSGI"); f && f(1) == 0)
+            return "GLX_SGI_swap_control";
+    }
+    return nullptr;
+}
+
+double refresh_rate(Display* dpy, GLXDrawable drawable, const char* extensions) {
+    if (get_refresh_rate() > 0)
+        return get_refresh_rate();
+    if (has_extension(extensions, "GLX_OML_sync_control")) {
+        using Fn = Bool (*)(Display*, GLXDrawable, int32_t*, int32_t*);
+        int32_t num = 0, den = 0;
+        if (Fn f = glx_function<Fn>("glXGetMscRateOML");
+            f && f(dpy, drawable, &num, &den) && num > 0 && den > 0)
+            return double(num) / den;
+    }
+    return DEFAULT_RATE;
+}
+
+} // namespace
+
+bool pacing_enabled() {
+    const char* v = getenv("GRUBBO_UNPACED");
+    return !v || !*v || strcmp(v, "0") == 0;
+}
+
+void pacing_setup_display() {
+    due = 0;
+    if (!pacing_enabled()) {
+        puts("Frame pacing off (GRUBBO_UNPACED is set).");
+        return;
+    }
+    const char* sync = nullptr;
+    rate = DEFAULT_RATE;
+    Display* dpy = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (dpy && drawable) {
+        // Allegro's input thread shares the connection.
+        XLOCK();
+        const char* extensions = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+        sync = request_vertical_sync(dpy, drawable, extensions);
+        rate = refresh_rate(dpy, drawable, extensions);
+        XUNLOCK();
+    }
+    printf("Frame pacing: %s, frames due at %.0f Hz.\n", sync ? sync : "no vertical sync offered",
+           rate);
+}
+
+void pacing_flip() {
+    const Clock::time_point start = Clock::now();
+    allegro_gl_flip();
+    flipTook = Clock::now() - start;
+}
+
+PacingStep pacing_step(int64_t now, int64_t due, int64_t period, int64_t flipTook) {
+    // A flip that waited for the display paces the loop by itself, and a loop that has fallen
+    // a whole frame behind starts afresh: the next frame is due one period from now.
+    if (flipTook > period / 4 || due == 0 || now > due + period)
+        return {false, 0, now + period};
+    if (now < due)
+        return {true, due, due + period};
+    return {false, 0, due + period}; // a little late: the following frame catches up
+}
+
+void pacing_wait() {
+    if (!pacing_enabled()) {
+        rest(1);
+        return;
+    }
+    const int64_t now = Clock::now().time_since_epoch().count();
+    const PacingStep step = pacing_step(now, due, period_ticks(), flipTook.count());
+    if (step.sleep)
+        std::this_thread::sleep_until(Clock::time_point(Clock::duration(step.wakeAt)));
+    due = step.nextDue;
+}
+
+void pacing_restart() {
+    due = Clock::now().time_since_epoch().count() + period_ticks();
+    flipTook = Clock::duration::zero();
+}
+
+double pacing_rate() {
+    return rate;
+}

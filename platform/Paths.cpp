@@ -1,0 +1,147 @@
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr const char* DATAFILE = "media/grubbo.dat";
+
+bool holds_data(const std::string& dir) {
+    struct stat st;
+    const std::string file = dir.empty() ? DATAFILE : dir + "/" + DATAFILE;
+    return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// mkdir -p; the folder is private to the player, as the XDG layout asks.
+bool make_dirs(const std::string& dir, std::string& reason) {
+    for (size_t slash = 1; slash <= dir.size(); slash++) {
+        if (slash < dir.size() && dir[slash] != '/')
+            continue;
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = part + ": " + strerror(errno);
+            return false;
+        }
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        reason = dir + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool options_parse(int argc, char** argv, GameOptions& out, std::string& error) {
+    out = GameOptions();
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            out.help = true;
+        } else if (arg == "-v" || arg == "--version") {
+            out.version = true;
+        } else if (arg == "-f" || arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "-w" || arg == "--window") {
+            out.fullscreen = false;
+        } else if (arg == "--datadir" || arg == "-d") {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                error = "option " + arg + " needs a folder";
+                return false;
+            }
+            out.datadir = argv[++i];
+        } else if (arg.rfind("--datadir=", 0) == 0 && arg.size() > 10) {
+            out.datadir = arg.substr(10);
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string options_usage(const char* program) {
+    return std::string("Usage: ") + program +
+           " [OPTION]...\n"
+           "Grubbo the Hog: a greedy pig runs across the farm, chased by the chaser's henchpig.\n"
+           "\n"
+           "  -f, --fullscreen   start in full screen\n"
+           "  -w, --window       start in a window (the default)\n"
+           "  -d, --datadir DIR  read the game's data from DIR\n"
+           "  -h, --help         show this help and exit\n"
+           "  -v, --version      show the version and exit\n"
+           "\n"
+           "Started in a folder that holds media/grubbo.dat (such as a build's run/ folder), the\n"
+           "game reads and writes there. Otherwise the high score and screenshots are kept in\n"
+           "$XDG_DATA_HOME/grubbo (by default ~/.local/share/grubbo).\n";
+}
+
+DataSearch paths_find_data(const std::string& datadir, const std::string& builtin,
+                           const std::string& exe_dir) {
+    DataSearch search;
+    std::vector<std::string> places;
+    if (!datadir.empty()) {
+        places = {datadir};
+    } else {
+        places = {"", builtin, exe_dir};
+    }
+    for (const std::string& place : places) {
+        if (place.empty() && !search.looked.empty())
+            continue; // no compiled-in folder, or no executable folder known
+        search.looked.push_back(place.empty() ? "." : place);
+        if (holds_data(place)) {
+            search.dir = place.empty() ? "." : place;
+            search.runFolder = place.empty();
+            return search;
+        }
+    }
+    return search;
+}
+
+std::string paths_not_found_message(const DataSearch& search) {
+    std::string message = "FATAL ERROR: Could not find the game's data (\"";
+    message += DATAFILE;
+    message += "\") in ";
+    for (size_t i = 0; i < search.looked.size(); i++) {
+        if (i > 0)
+            message += i + 1 == search.looked.size() ? " or " : ", ";
+        if (search.looked[i] != ".") {
+            message += search.looked[i];
+            continue;
+        }
+        char cwd[PATH_MAX];
+        message += "the working folder";
+        if (getcwd(cwd, sizeof cwd))
+            message += std::string(" (") + cwd + ")";
+    }
+    message += ". From a source checkout, start the game with ./play or from build/run.";
+    return message;
+}
+
+std::string paths_player_dir(const char* xdg_data_home, const char* home) {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG layout says.
+    if (xdg_data_home && xdg_data_home[0] == '/')
+        return std::string(xdg_data_home) + "/grubbo";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/grubbo";
+    return "";
+}
+
+std::string player_file(const char* name) {
+    return player_dir.empty() ? name : player_dir + "/" + name;
+}
+
+bool player_dir_ready(std::string& reason) {
+    if (player_dir.empty())
+        return true;
+    if (player_dir[0] != '/') {
+        reason = "no home folder to keep it in";
+        return false;
+    }
+    return make_dirs(player_dir, reason);
+}

@@ -1,0 +1,51 @@
+// Where the game reads its data and keeps the player's own files, and its command line.
+//
+// A working folder that holds "media/grubbo.dat" is a run folder (the build's run/, ./play, the
+// tests): the game reads and writes there, as it always has. Otherwise the data comes from
+// --datadir, the folder compiled in at build time or the executable's own folder, in that order;
+// main changes into it, so every relative path of the game stays as it is, and the player's files
+// go to $XDG_DATA_HOME/grubbo (~/.local/share/grubbo by default).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct GameOptions {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false; // the display opened first: a window, or the full screen
+    std::string datadir;     // empty: look in the usual places
+};
+
+// Parses argv. False with a message in error for an unknown option or a missing argument.
+bool options_parse(int argc, char** argv, GameOptions& out, std::string& error);
+// The usage text, ending in a newline.
+std::string options_usage(const char* program);
+
+// The outcome of looking for the data.
+struct DataSearch {
+    std::string dir;                 // the folder that holds the data; empty when none does
+    bool runFolder = false;          // found in the working folder itself
+    std::vector<std::string> looked; // every folder tried, in order
+};
+
+// Looks for "media/grubbo.dat": an explicit datadir is the only place tried; without one, the
+// working folder, then builtin (the compiled-in folder), then exe_dir. Reads only.
+DataSearch paths_find_data(const std::string& datadir, const std::string& builtin,
+                           const std::string& exe_dir);
+// The message for a search that found nothing: where it looked and how to start from a checkout.
+std::string paths_not_found_message(const DataSearch& search);
+
+// The player's folder of an installed game: $XDG_DATA_HOME/grubbo when that is an absolute path,
+// else HOME/.local/share/grubbo. Empty when neither is known.
+std::string paths_player_dir(const char* xdg_data_home, const char* home);
+
+// Where the player's files go for this run: "" for the working folder, or an absolute folder.
+// Set once by main before the game starts.
+extern std::string player_dir;
+
+// The full name of one of the player's files ("grubbo.hi", "grubbo.bmp").
+std::string player_file(const char* name);
+// Makes the player's folder (and its parents) when missing; false with the reason otherwise.
+bool player_dir_ready(std::string& reason);

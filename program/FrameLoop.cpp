@@ -1,0 +1,220 @@
+#include "program/FrameLoop.h"
+
+#include <alleggl.h>
+#include <GL/glu.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <string>
+
+#include "screens/Menu.h"
+#include "platform/Display.h"
+#include "platform/Datafile.h"
+#include "render/DisplaySetup.h"
+#include "platform/Joystick.h"
+#include "platform/Pacing.h"
+#include "platform/Paths.h"
+#include "platform/Signals.h"
+#include "platform/Sound.h"
+#include "platform/Timer.h"
+#include "render/Text.h"
+#include "world/Level.h"
+
+namespace {
+
+// Written by Allegro's window thread, read by the frame loop.
+std::atomic<bool> close_requested{false};
+// Off until the songs are in: start-up shows the title's first frame before it starts the sound.
+bool music_on = true;
+// F12 came through the keyboard buffer and its screenshot has not been reported yet. The press
+// in the buffer counts, not the key's state: a release and a new press between two frames
+// still make a new press.
+bool screenshot_pressed = false;
+
+void loop_report_gl_errors() {
+    GLenum code;
+    while ((code = glGetError()) != GL_NO_ERROR)
+        allegro_message("OpenGL Error #%d: %s", int(code),
+                        reinterpret_cast<const char*>(gluErrorString(code)));
+}
+
+void load_songs() {
+    for (int i = 0; i < SONG_COUNT; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "media/%s.mid", songfile[i]);
+        midi[i] = load_midi(name);
+        if (!midi[i])
+            printf("Error reading %s\n", name);
+    }
+}
+
+void release_songs() {
+    stop_midi();
+    for (MIDI*& song : midi) {
+        if (song)
+            destroy_midi(song);
+        song = nullptr;
+    }
+}
+
+} // namespace
+
+void loop_close_button() {
+    close_requested = true;
+}
+
+void loop_music_step() {
+    if (!music_on || midi_pos >= 0)
+        return;
+    currentSong++;
+    if (currentSong > SONG_COUNT - 1)
+        currentSong = 0;
+    // A song that failed to load plays nothing, so the next frame moves on again.
+    play_midi(midi[currentSong], FALSE);
+}
+
+void loop_collect_keys(std::vector<int>& keylist) {
+    while (keypressed())
+        keylist.push_back(readkey() >> 8);
+    // Each successful query resets the shared gate, so at most one of these per frame.
+    if (joystick.Up(true))
+        keylist.push_back(KEY_UP);
+    else if (joystick.Down(true))
+        keylist.push_back(KEY_DOWN);
+    if (joystick.FirstButton(true))
+        keylist.push_back(KEY_ENTER);
+    if (joystick.LastButton(true))
+        keylist.push_back(KEY_ESC);
+}
+
+bool loop_run_components(std::vector<int>& keylist, float dt) {
+    // A snapshot, so that a screen that edits activeScreens cannot pull the list from under us.
+    const std::vector<GameScreen*> active(activeScreens.begin(), activeScreens.end());
+    for (GameScreen* c : active) {
+        c->keys = &keylist;
+        if (c->Update(dt))
+            return true;
+        c->Draw(screen);
+    }
+    return false;
+}
+
+bool loop_frame(Timer& timer, std::vector<int>& keylist) {
+    if (close_requested.exchange(false)) {
+        done = true;
+        return false;
+    }
+    loop_report_gl_errors();
+    poll_joystick();
+    loop_music_step();
+    keylist.clear();
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float dt = float(timer.TimeElapsed());
+    joystick.sinceLastInput += dt;
+    joystick.Search(dt);
+    loop_collect_keys(keylist);
+    if (screen_keys_contain(&keylist, KEY_F12))
+        screenshot_pressed = true;
+    if (loop_run_components(keylist, dt))
+        return false;
+
+    // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own text
+    // output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
+    char fps[32];
+    snprintf(fps, sizeof fps, "fps: %0.0f", 1 / dt);
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(0, 0, 0);
+    text_builtin_print_right(SCREEN_W - 10, 10, fps);
+    pacing_flip();
+
+    if (key[KEY_F12]) {
+        // One line for each press, once the file is in place: whoever waits for the picture
+        // (a player, the end-to-end tests) learns that it shows a frame that took every key
+        // pressed before F12, and a player whose folder takes no file learns why, without a
+        // line every frame.
+        const std::string shot = player_file("grubbo.bmp");
+        std::string reason;
+        errno = 0;
+        const bool saved = player_dir_ready(reason) && save_screenshot(shot.c_str());
+        if (screenshot_pressed) {
+            if (saved)
+                printf("Screenshot saved to %s\n", shot.c_str());
+            else
+                printf("Could not save the screenshot to %s: %s\n", shot.c_str(),
+                       !reason.empty() ? reason.c_str()
+                       : errno         ? strerror(errno)
+                                       : "the picture could not be made");
+            screenshot_pressed = false;
+        }
+        timer.TimeElapsed(); // the time spent saving does not reach the game
+        pacing_restart();
+    }
+    pacing_wait();
+    return true;
+}
+
+int grubbo_main(bool want_fullscreen) {
+    // Diagnostics go out line by line, also when standard output is a file or a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (allegro_init() != 0) {
+        printf("FATAL ERROR: Could not start Allegro%s%s. Without a desktop, try xvfb-run -a.\n",
+               allegro_error[0] ? ": " : " (no X display?)", allegro_error);
+        return -1;
+    }
+    signals_install(loop_close_button);
+    if (install_allegro_gl() != 0)
+        fatal_error("FATAL ERROR: Could not start AllegroGL (%s).", allegro_error);
+    text_install();
+    set_window_title("Grubbo the Hog v" GRUBBO_VERSION);
+    set_close_button_callback(loop_close_button);
+    set_display_switch_mode(SWITCH_BACKGROUND);
+
+    Timer timer;
+    get_video_info();
+    setup_screen(want_fullscreen);
+    if (want_fullscreen && !display_fullscreen)
+        puts("Full screen could not be opened: playing in a window.");
+
+    level = new Level();
+    activeScreens.push_back(&menu);
+    menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
+    timer.TimeElapsed(); // the first frame does not count the loading time
+
+    // The title on screen first: no key can reach a window not yet shown, and the music
+    // starts a frame later. The sound is in before it, as the menu's first frame shows the
+    // volumes (Allegro reports -1 for both until then: "Music Volume: -0%").
+    sound_install();
+    set_volume(255, 191);
+    std::vector<int> keylist;
+    music_on = false;
+    loop_frame(timer, keylist);
+    install_keyboard();
+    joystick.Install();
+    load_songs();
+    music_on = true;
+    // What start-up only borrowed (the fonts' rasterising, the first frame's shaders) goes
+    // back to the system instead of staying resident beside the menu.
+    malloc_trim(0);
+    timer.TimeElapsed();
+    pacing_restart();
+    puts("Start-up complete.");
+
+    while (!done)
+        loop_frame(timer, keylist);
+
+    menu.SaveHighscore();
+    delete level;
+    level = nullptr;
+    release_songs();
+    release_fonts();
+    text_release_font_sources();
+    if (data) {
+        unload_datafile(data);
+        data = nullptr;
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The top of the game: the frame loop that runs the active screens, the songs, start-up and
+// shutdown.
+#pragma once
+
+#include <allegro.h>
+#include <vector>
+
+#include "screens/Screen.h"
+
+class Timer;
+
+constexpr int SONG_COUNT = 7;
+
+extern MIDI* midi[SONG_COUNT];
+extern const char* songfile[SONG_COUNT];
+extern int currentSong;
+
+// Whole program: start-up (the display opened first in full screen when want_fullscreen), frame
+// loop until done, shutdown. Returns the exit status.
+int grubbo_main(bool want_fullscreen = false);
+
+// Frame-loop steps, separated so tests can drive frames with components of their own.
+void loop_music_step();                            // starts the next song when none plays
+void loop_collect_keys(std::vector<int>& keylist); // keyboard buffer, then one gated joystick code
+// Runs every component of activeScreens; returns true when one of them changed the screens
+// (the rest of the frame is then skipped).
+bool loop_run_components(std::vector<int>& keylist, float dt);
+// One whole frame: GL errors, joystick, music, keys, components, fps text, flip, F12, and the
+// wait until the next frame is due (Pacing.h).
+// Returns false when the frame was abandoned early (a screen change, or the window closed).
+bool loop_frame(Timer& timer, std::vector<int>& keylist);
+// Allegro's close-button callback (any thread): the next frame sets done, as "Exit" does.
+void loop_close_button();

@@ -1,0 +1,82 @@
+// The process entry point: the command line and the folders, then the game in grubbo_core.
+#include <pwd.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Paths.h"
+#include "program/FrameLoop.h"
+
+#ifndef GRUBBO_DATADIR
+#define GRUBBO_DATADIR ""
+#endif
+
+namespace {
+
+std::string executable_dir() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "";
+    const std::string exe(path, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "" : exe.substr(0, slash > 0 ? slash : 1);
+}
+
+std::string home_dir() {
+    const char* home = getenv("HOME");
+    if (home && *home)
+        return home;
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+// The datafile is missing everywhere: say so on standard output and in a message box (when a
+// display is there for one), and write nothing.
+int no_data(const std::string& message) {
+    puts(message.c_str());
+    fflush(stdout);
+    if (allegro_init() == 0) {
+        allegro_message("%s", message.c_str());
+        allegro_exit();
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "grubbo";
+    if (const char* slash = strrchr(program, '/'))
+        program = slash[1] ? slash + 1 : program;
+    GameOptions options;
+    std::string error;
+    if (!options_parse(argc, argv, options, error)) {
+        fprintf(stderr, "%s: %s\n%s", program, error.c_str(), options_usage(program).c_str());
+        return 2;
+    }
+    if (options.help) {
+        fputs(options_usage(program).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        printf("Grubbo the Hog %s\n", GRUBBO_VERSION);
+        return 0;
+    }
+
+    const DataSearch search = paths_find_data(options.datadir, GRUBBO_DATADIR, executable_dir());
+    if (search.dir.empty())
+        return no_data(paths_not_found_message(search));
+    if (!search.runFolder) {
+        if (chdir(search.dir.c_str()) != 0)
+            return no_data(paths_not_found_message(search));
+        const std::string dir = paths_player_dir(getenv("XDG_DATA_HOME"), home_dir().c_str());
+        player_dir = dir.empty() ? "(no home folder)" : dir;
+        printf("Data folder: %s\nPlayer's folder: %s\n", search.dir.c_str(), player_dir.c_str());
+    }
+    return grubbo_main(options.fullscreen);
+}
+END_OF_MAIN()

@@ -1,0 +1,623 @@
+#include "render/Text.h"
+
+#include "render/GlyphBatch.h"
+
+#include <alleggl.h>
+#include <allegro/internal/aintern.h>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+void text_install() {
+    force_mono = 0;
+    if (!ft && FT_Init_FreeType(&ft) != 0)
+        ft = nullptr; // every load then fails cleanly instead of using a broken handle
+    register_font_file_type("ttf", text_load_ft_font);
+}
+
+void text_force_mono(int on) {
+    force_mono = on ? 1 : 0;
+}
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(BITMAP* b) const { destroy_bitmap(b); }
+};
+using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+struct FaceDeleter {
+    void operator()(FT_Face f) const { FT_Done_Face(f); }
+};
+using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
+
+struct Glyph {
+    BitmapPtr image;
+    int left, top, advance;
+    unsigned long code;
+};
+
+// A run of consecutive character codes, [first, first + count) in the glyph list.
+struct Range {
+    size_t first, count;
+};
+
+void fill_grey_ramp(RGB* pal) {
+    for (int i = 0; i < 256; i++) {
+        unsigned char v = static_cast<unsigned char>(63 * i / 255);
+        pal[i].r = pal[i].g = pal[i].b = v;
+        pal[i].filler = 0;
+    }
+}
+
+// The coverage of the glyph just rendered, as an 8-bit bitmap of at least 1 x 1 pixel.
+BITMAP* glyph_image(const FT_Bitmap& src) {
+    int w = static_cast<int>(src.width), h = static_cast<int>(src.rows);
+    BITMAP* img = create_bitmap_ex(8, w > 0 ? w : 1, h > 0 ? h : 1);
+    if (!img)
+        return nullptr;
+    clear_to_color(img, bitmap_mask_color(img));
+    int stride = src.pitch < 0 ? -src.pitch : src.pitch;
+    for (int y = 0; y < h; y++) {
+        // A negative pitch stores the rows bottom-up.
+        const unsigned char* row = src.buffer + size_t(src.pitch < 0 ? h - 1 - y : y) * stride;
+        for (int x = 0; x < w; x++) {
+            unsigned char v = src.pixel_mode == FT_PIXEL_MODE_MONO
+                                  ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
+                                  : row[x];
+            img->line[y][x] = v;
+        }
+    }
+    return img;
+}
+
+// Hands each range to Allegro: the chain and its bitmaps become the font's and are freed by
+// destroy_font, so they are allocated the way Allegro frees them.
+FONT* build_font(std::vector<Glyph>& glyphs, const std::vector<Range>& ranges, bool mono) {
+    int ascent = 0, descent = 0, widest = 0;
+    for (const Glyph& g : glyphs) {
+        if (g.top > ascent)
+            ascent = g.top;
+        if (g.top - g.image->h < descent)
+            descent = g.top - g.image->h;
+        if (g.advance + g.left > widest)
+            widest = g.advance + g.left;
+    }
+    int height = ascent - descent;
+
+    FONT* f = static_cast<FONT*>(calloc(1, sizeof(FONT)));
+    if (!f)
+        return nullptr;
+    f->height = height;
+    f->vtable = font_vtable_color;
+    FONT_COLOR_DATA** tail = reinterpret_cast<FONT_COLOR_DATA**>(&f->data);
+    for (const Range& r : ranges) {
+        FONT_COLOR_DATA* cf = static_cast<FONT_COLOR_DATA*>(calloc(1, sizeof(FONT_COLOR_DATA)));
+        BITMAP** cells = static_cast<BITMAP**>(calloc(r.count, sizeof(BITMAP*)));
+        if (!cf || !cells) {
+            free(cf);
+            free(cells);
+            destroy_font(f);
+            return nullptr;
+        }
+        for (size_t k = 0; k < r.count; k++) {
+            const Glyph& g = glyphs[r.first + k];
+            int w = mono ? widest : g.advance + g.left;
+            cells[k] = create_bitmap_ex(8, w, height);
+            if (!cells[k]) {
+                for (size_t j = 0; j < k; j++)
+                    destroy_bitmap(cells[j]);
+                free(cells);
+                free(cf);
+                destroy_font(f);
+                return nullptr;
+            }
+            clear_to_color(cells[k], bitmap_mask_color(cells[k]));
+            blit(g.image.get(), cells[k], 0, 0, g.left, ascent - g.top, g.image->w, g.image->h);
+        }
+        cf->begin = static_cast<int>(glyphs[r.first].code);
+        cf->end = static_cast<int>(glyphs[r.first + r.count - 1].code) + 1;
+        cf->bitmaps = cells;
+        *tail = cf;
+        tail = &cf->next;
+    }
+    return f;
+}
+
+} // namespace
+
+FONT* text_load_ft_font(const char* filename, RGB* pal, void* param) {
+    if (!ft || !filename || !param)
+        return nullptr;
+    int size = *static_cast<int*>(param);
+    FT_Face raw = nullptr;
+    if (size <= 0 || FT_New_Face(ft, filename, 0, &raw) != 0)
+        return nullptr;
+    FacePtr face(raw);
+    if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(size)) != 0)
+        return nullptr;
+    if (pal)
+        fill_grey_ramp(pal);
+
+    std::vector<Glyph> glyphs;
+    std::vector<Range> ranges;
+    bool mono = true;
+    FT_Pos prev_advance = 0;
+    FT_UInt gindex = 0;
+    for (FT_ULong c = FT_Get_First_Char(face.get(), &gindex); gindex != 0;
+         c = FT_Get_Next_Char(face.get(), c, &gindex)) {
+        // Allegro's character codes are ints; a code beyond them cannot be printed anyway.
+        if (c > 0x10FFFF)
+            continue;
+        if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT) != 0)
+            continue;
+        FT_GlyphSlot slot = face->glyph;
+        BitmapPtr image(glyph_image(slot->bitmap));
+        if (!image)
+            return nullptr;
+        int advance = static_cast<int>(slot->advance.x >> 6);
+        if (advance < image->w)
+            advance = image->w;
+        if (prev_advance != 0 && slot->advance.x != prev_advance)
+            mono = false;
+        prev_advance = slot->advance.x;
+
+        if (glyphs.empty() || glyphs.back().code + 1 != c)
+            ranges.push_back({glyphs.size(), 0});
+        ranges.back().count++;
+        glyphs.push_back({std::move(image), slot->bitmap_left < 0 ? 0 : slot->bitmap_left,
+                          slot->bitmap_top, advance, c});
+    }
+    if (glyphs.empty())
+        return nullptr;
+    return build_font(glyphs, ranges, mono || force_mono);
+}
+
+void text_color_range(int r1, int g1, int b1, int r2, int g2, int b2) {
+    PALETTE pal;
+    auto step = [](int c1, int c2, int i) {
+        return static_cast<unsigned char>((c1 + (c2 - c1) * i / 255) * 63 / 255);
+    };
+    for (int i = 0; i < 256; i++) {
+        pal[i].r = step(r1, r2, i);
+        pal[i].g = step(g1, g2, i);
+        pal[i].b = step(b1, b2, i);
+        pal[i].filler = 0;
+    }
+    select_palette(pal);
+}
+
+namespace {
+
+// The printable ASCII characters of a font, cut to their inked boxes and packed into one texture
+// of our own, so that a string is one batch of quads: AllegroGL draws a display list per glyph,
+// and on a software renderer each of those costs far more than its few pixels. The boxes,
+// texel values and zero border match AllegroGL's own glyph textures, so with linear sampling the
+// text comes out as AllegroGL draws it with linear sampling.
+constexpr int STRIP_FIRST = 32, STRIP_LAST = 126;
+constexpr int STRIP_WIDTH = 512; // texels; rows are added as needed
+
+struct StripGlyph {
+    int x, y, w, h; // the inked box within the character's cell, px; w 0: nothing to draw
+    int advance;    // px
+    float s0, t0, s1, t1;
+};
+
+struct GlyphStrip {
+    GLuint texture = 0;
+    StripGlyph glyphs[STRIP_LAST - STRIP_FIRST + 1];
+};
+
+std::map<const FONT*, GlyphStrip> strips; // by converted font
+
+bool covers_printable_ascii(FONT* f) {
+    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++) {
+        bool found = false;
+        for (int r = 0; r < get_font_ranges(f) && !found; r++)
+            found = c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Glyph cells of an 8-bit colour font hold palette indices; AllegroGL's alpha textures hold
+// the palette's grey at 8 bits.
+bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
+    if (!covers_printable_ascii(f))
+        return false;
+    const int cellH = text_height(f);
+    BitmapPtr cell(create_bitmap_ex(8, 4 * cellH + 8, cellH));
+    if (!cell || cellH <= 0)
+        return false;
+    struct Inked {
+        std::vector<unsigned char> alpha;
+        int x0, y0, w, h;
+    };
+    std::vector<Inked> inked;
+    // Shelves of glyphs, each with a blank texel before and above it.
+    int penX = 1, penY = 1, rows = cellH + 1;
+    std::vector<std::pair<int, int>> at;
+    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++) {
+        const char text[2] = {char(c), 0};
+        const int cw = text_length(f, text);
+        if (cw > cell->w)
+            return false;
+        clear_to_color(cell.get(), 0);
+        textout_ex(cell.get(), f, text, 0, 0, -1, -1);
+        int x0 = cw, y0 = cellH, x1 = -1, y1 = -1;
+        for (int y = 0; y < cellH; y++)
+            for (int x = 0; x < cw; x++)
+                if (cell->line[y][x]) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        Inked g{{}, 0, 0, 0, 0};
+        if (x1 >= 0) {
+            g = {{}, x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            for (int y = y0; y <= y1; y++)
+                for (int x = x0; x <= x1; x++)
+                    g.alpha.push_back(
+                        static_cast<unsigned char>(_rgb_scale_6[pal[cell->line[y][x]].r & 63]));
+            if (penX + g.w + 1 > STRIP_WIDTH) {
+                penX = 1;
+                penY += cellH + 1;
+                rows += cellH + 1;
+            }
+        }
+        at.push_back({penX, penY});
+        strip.glyphs[c - STRIP_FIRST] = {g.x0, g.y0, g.w, g.h, cw, 0, 0, 0, 0};
+        inked.push_back(std::move(g));
+        if (inked.back().w)
+            penX += inked.back().w + 1;
+    }
+    int texH = 1;
+    while (texH < rows + 1)
+        texH *= 2;
+    std::vector<unsigned char> texels(size_t(STRIP_WIDTH) * texH, 0);
+    for (size_t i = 0; i < inked.size(); i++) {
+        const Inked& g = inked[i];
+        StripGlyph& sg = strip.glyphs[i];
+        for (int y = 0; y < g.h; y++)
+            std::copy(g.alpha.begin() + y * g.w, g.alpha.begin() + (y + 1) * g.w,
+                      texels.begin() + (at[i].second + y) * STRIP_WIDTH + at[i].first);
+        sg.s0 = float(at[i].first) / STRIP_WIDTH;
+        sg.s1 = float(at[i].first + g.w) / STRIP_WIDTH;
+        sg.t0 = float(at[i].second) / float(texH);
+        sg.t1 = float(at[i].second + g.h) / float(texH);
+    }
+    GLint unpack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGenTextures(1, &strip.texture);
+    glBindTexture(GL_TEXTURE_2D, strip.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, STRIP_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return strip.texture != 0;
+}
+
+} // namespace
+
+namespace {
+
+// FreeType's glyphs of a font file at a size, as load_font made them, kept for the life of the
+// program: a display change converts them again for its new context without rasterising them
+// again. The key holds what the glyphs depend on, the file's identity among it, so a file
+// changed on disk is read again.
+struct Source {
+    FONT* font;
+    PALETTE pal;
+};
+std::map<std::string, Source> sources;
+
+std::string source_key(const char* filename, int size) {
+    struct stat st {};
+    if (stat(filename, &st) != 0)
+        return std::string();
+    return std::string(filename) + "|" + std::to_string(size) + "|" + std::to_string(force_mono) +
+           "|" + std::to_string(get_color_depth()) + "|" + std::to_string(st.st_dev) + ":" +
+           std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+FONT* text_load_font(const char* filename, int size) {
+    if (!filename)
+        return nullptr;
+    const std::string key = source_key(filename, size);
+    auto known = key.empty() ? sources.end() : sources.find(key);
+    Source fresh{};
+    if (known == sources.end()) {
+        // Filled here too, so a file that is not a ".ttf" still leaves a defined palette
+        // selected.
+        fill_grey_ramp(fresh.pal);
+        fresh.font = load_font(filename, fresh.pal, &size);
+        if (fresh.font && !key.empty()) {
+            known = sources.emplace(key, fresh).first;
+            fresh.font = nullptr;
+        }
+    }
+    // A file that cannot be told apart from another (no key) is converted but not kept.
+    FONT* const loaded = known != sources.end() ? known->second.font : fresh.font;
+    RGB* const pal = known != sources.end() ? known->second.pal : fresh.pal;
+    select_palette(pal);
+    if (!loaded) {
+        printf("%s: 0x0 --> 0x0\n", filename);
+        return nullptr;
+    }
+    // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
+    // them (Mesa does), it builds them for every font texture, and the first ones in a new
+    // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
+    // itself in a few milliseconds.
+    const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
+    FONT* const converted =
+        allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
+    // Full-width addresses: "%x" would cut them to 32 bits on a 64-bit machine.
+    printf("%s: 0x%lx --> 0x%lx\n", filename,
+           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
+           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(converted)));
+    if (converted) {
+        // A font at this address before was destroyed, and its strip with it.
+        strips.erase(converted);
+        glyph_batch_learn(converted, key);
+        GlyphStrip strip;
+        if (make_strip(loaded, pal, strip))
+            strips[converted] = strip;
+    }
+    if (fresh.font)
+        destroy_font(fresh.font);
+    return converted;
+}
+
+void text_release_font_sources() {
+    for (auto& [key, source] : sources)
+        destroy_font(source.font);
+    sources.clear();
+}
+
+void text_destroy_font(FONT* f) {
+    if (!f)
+        return;
+    auto it = strips.find(f);
+    if (it != strips.end()) {
+        glDeleteTextures(1, &it->second.texture);
+        strips.erase(it);
+    }
+    glyph_batch_forget(f);
+    allegro_gl_destroy_font(f);
+}
+
+void text_color(int r, int g, int b) {
+    glColor3ub(r & 0xff, g & 0xff, b & 0xff);
+}
+
+namespace {
+
+// Draws text literally, starting at x; the text is passed through "%s" so a percent sign in
+// it is drawn as it stands.
+int print_at(FONT* f, int x, int y, const char* text) {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (glyph_batch_print(f, x, y, text))
+        return int(strlen(text));
+    return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
+}
+
+// One batch of quads from the font's strip; false (nothing drawn) when the font has no strip or
+// the text a character beyond it.
+bool print_strip(FONT* f, int x, int y, const char* text) {
+    const auto it = strips.find(f);
+    if (it == strips.end())
+        return false;
+    for (const char* c = text; *c; c++)
+        if (*c < STRIP_FIRST || *c > STRIP_LAST)
+            return false;
+    const GlyphStrip& strip = it->second;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, strip.texture);
+    glBegin(GL_QUADS);
+    for (const char* c = text; *c; c++) {
+        const StripGlyph& g = strip.glyphs[*c - STRIP_FIRST];
+        if (g.w) {
+            const float x0 = float(x + g.x), y0 = float(y + g.y);
+            const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
+            glTexCoord2f(g.s0, g.t0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(g.s1, g.t0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(g.s1, g.t1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(g.s0, g.t1);
+            glVertex2f(x0, y1);
+        }
+        x += g.advance;
+    }
+    glEnd();
+    return true;
+}
+
+int half_width(FONT* f, const char* text) {
+    return text_length(f, text) / 2;
+}
+
+enum class Align { left, centre, right };
+
+int print_formatted(FONT* f, int x, int y, Align align, bool batched, const char* format,
+                    va_list ap) {
+    if (!f || !format)
+        return 0;
+    char buf[1024]; // longer text is cut, terminator included
+    uvszprintf(buf, sizeof buf, format, ap);
+    if (align == Align::centre)
+        x -= half_width(f, buf);
+    else if (align == Align::right)
+        x -= text_length(f, buf);
+    if (batched && print_strip(f, x, y, buf))
+        return int(strlen(buf));
+    return print_at(f, x, y, buf);
+}
+
+} // namespace
+
+int text_print(FONT* f, int x, int y, int centre, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, false, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int text_print_right(FONT* f, int x, int y, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, Align::right, false, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int text_print_batched(FONT* f, int x, int y, int centre, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, centre ? Align::centre : Align::left, true, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int text_print_right_batched(FONT* f, int x, int y, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int drawn = print_formatted(f, x, y, Align::right, true, format, ap);
+    va_end(ap);
+    return drawn;
+}
+
+int text_out(BITMAP*, FONT* f, const char* text, int x, int y, int, int) {
+    if (!f || !text)
+        return 0;
+    return print_at(f, x, y, text);
+}
+
+int text_out_centre(BITMAP*, FONT* f, const char* text, int x, int y, int, int) {
+    if (!f || !text)
+        return 0;
+    return print_at(f, x - half_width(f, text), y, text);
+}
+
+namespace {
+
+// AllegroGL's own text path on the screen draws only the first glyph reliably (later ones pick
+// up state left by earlier drawing), so the text is set in a memory bitmap by Allegro and its
+// pixels drawn as solid rectangles in the current OpenGL colour: each run of set pixels of a
+// row, carried down over the rows below that repeat it exactly, so a glyph's stems are one quad
+// each (on a software renderer every quad costs far more than its few pixels).
+struct BuiltinRect {
+    int x0, x1, top, bottom; // columns [x0, x1), rows [top, bottom), from the text's corner
+};
+
+// The rectangles of a text, found once: the menu and the frame rate show the same few texts
+// frame after frame.
+const std::vector<BuiltinRect>& builtin_rects(const char* text) {
+    constexpr size_t KEPT = 64; // texts; the frame rate's take only a few
+    static std::map<std::pair<const FONT*, std::string>, std::vector<BuiltinRect>> known;
+    const auto key = std::make_pair(static_cast<const FONT*>(font), std::string(text));
+    if (const auto it = known.find(key); it != known.end())
+        return it->second;
+    if (known.size() >= KEPT)
+        known.clear();
+    std::vector<BuiltinRect>& rects = known[key];
+    int w = text_length(font, text), h = text_height(font);
+    if (w <= 0 || h <= 0)
+        return rects;
+    BitmapPtr img(create_bitmap_ex(8, w, h));
+    if (!img)
+        return rects;
+    clear_to_color(img.get(), 0);
+    textout_ex(img.get(), font, text, 0, 0, 1, -1);
+    struct Open {
+        int x0, x1, top;
+    };
+    std::vector<Open> open, still;
+    auto emit = [&](const Open& r, int bottom) { rects.push_back({r.x0, r.x1, r.top, bottom}); };
+    for (int row = 0; row <= h; row++) {
+        // This row's runs, left to right; the rectangles open above are in the same order.
+        still.clear();
+        size_t k = 0;
+        for (int col = 0; row < h && col < w;) {
+            if (!img->line[row][col]) {
+                col++;
+                continue;
+            }
+            const int start = col;
+            while (col < w && img->line[row][col])
+                col++;
+            while (k < open.size() && open[k].x0 < start)
+                emit(open[k++], row);
+            if (k < open.size() && open[k].x0 == start && open[k].x1 == col)
+                still.push_back(open[k++]);
+            else
+                still.push_back({start, col, row});
+        }
+        while (k < open.size())
+            emit(open[k++], row);
+        std::swap(open, still);
+    }
+    return rects;
+}
+
+void builtin_text(int x, int y, const char* text) {
+    const std::vector<BuiltinRect>& rects = builtin_rects(text);
+    if (rects.empty())
+        return;
+    // Solid rectangles need no blending, and the blend state left by AllegroGL's text output
+    // would hide them; the caller's enables come back afterwards. Kept by hand: the driver
+    // holds a whole copy of its state, megabytes, for every level of the attribute stack ever
+    // pushed.
+    const GLboolean blending = glIsEnabled(GL_BLEND), texturing = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (const BuiltinRect& r : rects) {
+        glVertex2i(x + r.x0, y + r.top);
+        glVertex2i(x + r.x1, y + r.top);
+        glVertex2i(x + r.x1, y + r.bottom);
+        glVertex2i(x + r.x0, y + r.bottom);
+    }
+    glEnd();
+    if (blending)
+        glEnable(GL_BLEND);
+    if (texturing)
+        glEnable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+void text_builtin_print(int x, int y, const char* text) {
+    if (text)
+        builtin_text(x, y, text);
+}
+
+void text_builtin_print_right(int x, int y, const char* text) {
+    if (text)
+        builtin_text(x - text_length(font, text), y, text);
+}

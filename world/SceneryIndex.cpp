@@ -1,0 +1,205 @@
+#include "world/SceneryIndex.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "world/BinaryIO.h"
+#include "world/SceneryPicture.h"
+
+SceneryIndex::SceneryIndex(int right_, int bottom_, int left_, int top_, int capacity_)
+    : capacity(capacity_ < 1 ? 1 : capacity_) {
+    SetBounds(left_, top_, right_, bottom_);
+}
+
+SceneryIndex::~SceneryIndex() {
+    delete lowChild;
+    delete highChild;
+}
+
+void SceneryIndex::SetBounds(int left_, int top_, int right_, int bottom_) {
+    left = left_;
+    top = top_;
+    right = right_;
+    bottom = bottom_;
+    width = right - left;
+    height = bottom - top;
+}
+
+// The dividing line runs across the longer side; a square divides along y.
+static bool splits_vertically(const SceneryIndex* q) {
+    return q->width > q->height;
+}
+
+static int dividing_line(const SceneryIndex* q) {
+    return splits_vertically(q) ? q->left + q->width / 2 : q->top + q->height / 2;
+}
+
+static bool on_high_side(const SceneryIndex* q, const SceneryPicture* obj) {
+    int coord = splits_vertically(q) ? obj->x : obj->y;
+    return coord > dividing_line(q);
+}
+
+static int clamp_int(int64_t v) {
+    return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
+}
+
+void SceneryIndex::Insert(SceneryPicture* obj, bool checkSpot) {
+    TryInsert(obj, checkSpot);
+}
+
+bool SceneryIndex::TryInsert(SceneryPicture* obj, bool checkSpot) {
+    const int x = obj->x, y = obj->y;
+    if (checkSpot) {
+        // 64-bit, so coordinates read from a file at the ends of the int range cannot overflow.
+        const int64_t x1 = int64_t(x) - 2, y1 = int64_t(y) - 2;
+        const int64_t x2 = int64_t(x) + 2, y2 = int64_t(y) + 2;
+        std::list<SceneryPicture*> near;
+        GetObjects(&near, clamp_int(x1), clamp_int(y1), clamp_int(x2), clamp_int(y2));
+        for (SceneryPicture* o : near) {
+            if (x1 < o->x && o->x < x2 && y1 < o->y && o->y < y2) {
+                puts("ERROR: Cannot insert object, there's already one in this spot.");
+                return false;
+            }
+        }
+    }
+    if ((x < left || y < top || x > right || y > bottom) && !(grows && Widen(x, y))) {
+        puts("Error: tried to insert object into a quadmap with insufficient bounds:");
+        printf("(%d, %d) -> (%d, %d)-(%d, %d)\n", x, y, left, top, right, bottom);
+        return false;
+    }
+    if (!lowChild) {
+        if (int(objects.size()) < capacity) {
+            objects.push_back(obj);
+            return true;
+        }
+        Divide();
+    }
+    if (on_high_side(this, obj))
+        return highChild->TryInsert(obj, true);
+    return lowChild->TryInsert(obj, false);
+}
+
+// Doubles the root's width and height until (x, y) lies inside, then indexes its objects
+// afresh: each widening costs one pass over the objects, and the sides double, so a level of n
+// pieces widens O(log n) times. Nothing left of or above the root is taken.
+bool SceneryIndex::Widen(int x, int y) {
+    if (x < left || y < top)
+        return false;
+    int64_t w = std::max(width, 1), h = std::max(height, 1);
+    while (left + w < x)
+        w *= 2;
+    while (top + h < y)
+        h *= 2;
+    std::list<SceneryPicture*> all;
+    CollectAll(&all);
+    delete lowChild;
+    delete highChild;
+    lowChild = highChild = nullptr;
+    objects.clear();
+    SetBounds(left, top, clamp_int(left + w), clamp_int(top + h));
+    // They were apart from one another before and all fit now.
+    for (SceneryPicture* o : all)
+        TryInsert(o, false);
+    return true;
+}
+
+void SceneryIndex::Divide() {
+    const int mid = dividing_line(this);
+    if (splits_vertically(this)) {
+        lowChild = new SceneryIndex(mid, bottom, left, top, capacity);
+        highChild = new SceneryIndex(right, bottom, mid, top, capacity);
+    } else {
+        lowChild = new SceneryIndex(right, mid, left, top, capacity);
+        highChild = new SceneryIndex(right, bottom, left, mid, capacity);
+    }
+    for (SceneryPicture* o : objects)
+        (on_high_side(this, o) ? highChild : lowChild)->Insert(o, true);
+    objects.clear();
+}
+
+void SceneryIndex::GetObjects(std::list<SceneryPicture*>* out, int x1, int y1, int x2, int y2) {
+    // A rectangle that misses the region reaches none of its leaves.
+    if (x2 < left || x1 > right || y2 < top || y1 > bottom)
+        return;
+    if (!lowChild) {
+        scenery_list_concatenate(&objects, out);
+        return;
+    }
+    // Each child is asked for the part of the rectangle inside it, cut at the dividing line, so
+    // the walk goes no further than the rectangle reaches.
+    const int mid = dividing_line(this);
+    if (splits_vertically(this)) {
+        if (x2 > mid)
+            highChild->GetObjects(out, std::max(x1, mid), y1, x2, y2);
+        if (mid > x1)
+            lowChild->GetObjects(out, x1, y1, std::min(x2, mid), y2);
+    } else {
+        if (y2 > mid)
+            highChild->GetObjects(out, x1, std::max(y1, mid), x2, y2);
+        if (mid > y1)
+            lowChild->GetObjects(out, x1, y1, x2, std::min(y2, mid));
+    }
+}
+
+bool SceneryIndex::Remove(SceneryPicture* obj) {
+    if (!obj)
+        return false;
+    if (lowChild)
+        return (on_high_side(this, obj) ? highChild : lowChild)->Remove(obj);
+    objects.remove(obj);
+    return true;
+}
+
+void SceneryIndex::Clear() {
+    if (!lowChild) {
+        objects.clear();
+        return;
+    }
+    lowChild->Clear();
+    highChild->Clear();
+}
+
+void SceneryIndex::CollectAll(std::list<SceneryPicture*>* out) const {
+    if (!lowChild) {
+        out->insert(out->end(), objects.begin(), objects.end());
+        return;
+    }
+    highChild->CollectAll(out);
+    lowChild->CollectAll(out);
+}
+
+void SceneryIndex::Serialize(FILE* file) {
+    std::list<SceneryPicture*> all;
+    GetObjects(&all, left, top, right, bottom);
+    const int32_t count = int32_t(all.size());
+    le32_write(file, &count, 1);
+    for (SceneryPicture* o : all)
+        o->Serialize(file);
+}
+
+void SceneryIndex::Deserialize(FILE* file) {
+    int32_t count;
+    if (!le32_read(file, &count, 1))
+        return;
+    for (int32_t n = 0; n < count; n++) {
+        // A record cut short by the end of the file is dropped rather than indexed half-read.
+        int32_t rec[4];
+        if (!le32_read(file, rec, 4))
+            return;
+        SceneryPicture* obj = new SceneryPicture(rec[0], rec[1], rec[3], rec[2]);
+        if (!TryInsert(obj, true))
+            delete obj;
+    }
+}
+
+bool scenery_list_contains(std::list<SceneryPicture*>* list, SceneryPicture* obj) {
+    return std::find(list->begin(), list->end(), obj) != list->end();
+}
+
+void scenery_list_concatenate(std::list<SceneryPicture*>* src, std::list<SceneryPicture*>* dst) {
+    dst->insert(dst->end(), src->begin(), src->end());
+}
+
+void scenery_list_trim(std::list<SceneryPicture*>*, int, int, int, int) {
+    puts("THIS FUNCTION DOES NOT WORK!");
+}

@@ -4,47 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/GlCompat.h"
-#include "screens/Cutscene.h"
-#include "screens/EndOfLevel.h"
-#include "screens/Game.h"
 #include "platform/Datafile.h"
-#include "platform/Joystick.h"
 #include "platform/MediaIndex.h"
-#include "program/FrameLoop.h"
+#include "render/GlCompat.h"
 #include "world/Food.h"
 #include "world/Level.h"
 
 namespace {
-
-constexpr float TURN_ACCEL = 750;       // px/s^2, pressing against the motion
-constexpr float PIG_RUN_ACCEL = 250;    // px/s^2, along the motion or from rest
-constexpr float CHASER_RUN_ACCEL = 375; // px/s^2
-constexpr float FRICTION = 1.25f;       // 1/s, when no direction is pressed
-constexpr float STOP_SPEED = 1;         // px/s
-constexpr float ICE_TURN = 0.25f;
-constexpr float ICE_RUN = 0.35f;
-constexpr float ON_GROUND = 4;            // px above the surface that still counts as standing
-constexpr float SINK_BRAKE_RIGHT = 2.25f; // 1/s per px of depth
-constexpr float SINK_PUSH = 2;            // 1/s per px of depth
-constexpr float BOUNCE = -0.35f;
-constexpr float GRAVITY = 1250;        // px/s^2
-constexpr float LEFT_BOUND = 12;       // px
-constexpr float JUMP_SPEED = -750;     // px/s
-constexpr float SOUND_FALLOFF = 25;    // px per step of volume and pan
-constexpr float PIG_SPEED_LIMIT = 750; // px/s
-constexpr int LEVEL_END_MARGIN = 16;   // px before the right end
-
-constexpr float CHASER_CLOCK = 1.1f;
-constexpr float CATCH_UP_DISTANCE = 2048; // px
-constexpr float CHASER_JUMP_SPEED = 250;  // px/s: jumps only when slower
-constexpr float CHASER_JUMP_REACH = 64;   // px
-constexpr float CHASER_SPEED_LIMIT = 937.5f;
-constexpr float CONTACT = 16;      // px on both axes
-constexpr float CONTACT_GRACE = 5; // s of level time before contact counts
-constexpr float HOLD_Y = -500;
-
-constexpr float LOSS_INTERVAL = 0.0016666667f; // s of contact per item lost
 
 // Ground-follow distance (px) by ground kind; unknown kinds follow like grass.
 float follow_distance(int kind) {
@@ -109,7 +75,7 @@ int pig_jump_pan(float d) {
     return clamp_byte(127 + d / SOUND_FALLOFF);
 }
 
-Pig::Pig() {
+Pig::Pig(bool chaser) : isChaser(chaser) {
     Restart();
     score = 0;
 }
@@ -122,10 +88,10 @@ void Pig::Restart() {
         c = 0;
 }
 
-void Pig::UpdateGeneric(float dt) {
+void Pig::UpdateGeneric(float dt, float earX) {
     const int n = column_count();
     float turn = TURN_ACCEL * dt;
-    float run = (this == &player ? PIG_RUN_ACCEL : CHASER_RUN_ACCEL) * dt;
+    float run = (isChaser ? CHASER_RUN_ACCEL : PIG_RUN_ACCEL) * dt;
     float friction = FRICTION * vx * dt;
     if (n > 0 && level->KindUnder(x) == GROUND_ICE) {
         turn *= ICE_TURN;
@@ -147,7 +113,7 @@ void Pig::UpdateGeneric(float dt) {
 
     const bool jumpRequested = wantJump;
     if (jumpRequested)
-        Jump();
+        Jump(earX);
 
     const bool wasOnGround = n > 0 && height_at(x) - y < ON_GROUND;
 
@@ -188,12 +154,12 @@ void Pig::UpdateGeneric(float dt) {
     animPos += vx * dt / 10;
 }
 
-void Pig::Jump() {
+void Pig::Jump(float earX) {
     const int n = column_count();
     if (n == 0 || !(std::fabs(y - height_at(x)) < PIG_JUMP_REACH))
         return;
     vy = JUMP_SPEED;
-    const float d = x - player.x;
+    const float d = x - earX;
     play_effect(media::SND_JUMP, pig_jump_volume(d), pig_jump_pan(d));
 }
 
@@ -201,12 +167,12 @@ bool Pig::IsOnScreen(int camX, int camY) {
     return camX < x && x < camX + SCREEN_W && camY < y && y < camY + SCREEN_H;
 }
 
-bool Pig::UpdatePig(float dt) {
-    wantLeft = key[KEY_LEFT] || joystick.Left(false);
-    wantRight = key[KEY_RIGHT] || joystick.Right(false);
-    wantJump = key[KEY_SPACE] || joystick.FirstButton(false);
+PigOutcome Pig::UpdatePig(float dt, const PigInput& input) {
+    wantLeft = input.left;
+    wantRight = input.right;
+    wantJump = input.jump;
 
-    UpdateGeneric(dt);
+    UpdateGeneric(dt, x);
 
     if (vx > PIG_SPEED_LIMIT)
         vx = PIG_SPEED_LIMIT;
@@ -215,12 +181,9 @@ bool Pig::UpdatePig(float dt) {
 
     // A level with no columns was never loaded: there is no end to reach.
     const int n = column_count();
-    if (n > 0 && x > float(COLUMN_WIDTH * n - LEVEL_END_MARGIN)) {
-        endoflevel.elapsed = 0;
-        screen_switch(&endoflevel);
-        return true;
-    }
-    return false;
+    if (n > 0 && x > float(COLUMN_WIDTH * n - LEVEL_END_MARGIN))
+        return PigOutcome::LevelComplete;
+    return PigOutcome::Running;
 }
 
 void Pig::GainItem(int kind) {
@@ -228,6 +191,12 @@ void Pig::GainItem(int kind) {
         return;
     score += food_points[kind];
     carried[kind] += 1;
+}
+
+void Pig::Eat(const FoodEaten& eaten) {
+    for (int kind = FOOD_APPLE; kind <= FOOD_CARROT; kind++)
+        for (int i = 0; i < eaten.count[kind]; i++)
+            GainItem(kind);
 }
 
 void Pig::LoseItem(float dt) {
@@ -250,8 +219,7 @@ void Pig::LoseItem(float dt) {
     }
 }
 
-bool Pig::UpdateChaser(float dt) {
-    Pig& pig = player;
+PigOutcome Pig::UpdateChaser(float dt, Pig& pig, float levelTime) {
     wantLeft = wantRight = wantJump = false;
     float t = CHASER_CLOCK * dt;
 
@@ -270,7 +238,7 @@ bool Pig::UpdateChaser(float dt) {
     if (std::fabs(x - pig.x) > CATCH_UP_DISTANCE)
         t *= 2;
 
-    UpdateGeneric(t);
+    UpdateGeneric(t, pig.x);
 
     if (vx > CHASER_SPEED_LIMIT)
         vx = CHASER_SPEED_LIMIT;
@@ -278,24 +246,22 @@ bool Pig::UpdateChaser(float dt) {
         vx = -CHASER_SPEED_LIMIT;
 
     if (std::fabs(x - pig.x) < CONTACT && std::fabs(y - pig.y) < CONTACT &&
-        game.playTime > CONTACT_GRACE) {
+        levelTime > CONTACT_GRACE) {
         if (pig.carried[0] + pig.carried[1] + pig.carried[2] + pig.carried[3] > 0) {
             pig.LoseItem(t);
         } else {
-            screen_switch(&cutscene);
-            cutscene.GameOver();
-            return true;
+            return PigOutcome::Caught;
         }
     }
 
     // Out of sight above the level until the pig has had a head start.
-    if (game.playTime < CHASER_HOLD_TIME) {
+    if (levelTime < CHASER_HOLD_TIME) {
         x -= t * vx;
         y = HOLD_Y;
         vy = 0;
         vx = 0;
     }
-    return false;
+    return PigOutcome::Running;
 }
 
 void Pig::Draw(BITMAP*, int camX, int camY) {

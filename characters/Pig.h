@@ -1,12 +1,24 @@
-// A pig running over the terrain: Grubbo (player) or the chaser's henchpig (chaser).
+// A pig running over the terrain: Grubbo (player) or the farmer's henchpig (chaser).
 // Both read the global level's heights and kinds; a level with no columns is never read.
+// The pigs only report what happened; the play screen decides where the game goes next.
 #pragma once
 
 #include <allegro.h>
 
-// Tuning that the bots reason with: read from here, so a retuned pig cannot leave them behind.
-constexpr float PIG_JUMP_REACH = 5;   // px from the surface within which a jump takes off
-constexpr float CHASER_HOLD_TIME = 3; // s of level time the chaser waits above the level
+#include "characters/PigTuning.h"
+#include "world/Food.h"
+
+// What the player asks of Grubbo for one step: the held keys and pad, already mapped.
+struct PigInput {
+    bool left = false, right = false, jump = false;
+};
+
+// What a pig's update ended in.
+enum class PigOutcome {
+    Running,       // nothing happened that ends the level
+    LevelComplete, // Grubbo passed the right end of the level
+    Caught,        // the chaser caught a pig that had no food left
+};
 
 class Pig {
   public:
@@ -19,30 +31,32 @@ class Pig {
     int levelStartScore = 0;
     int carried[4] = {};                                        // food carried, by kind
     bool wantLeft = false, wantRight = false, wantJump = false; // intentions for the next step
+    bool isChaser = false; // runs with the chaser's acceleration instead of the pig's
 
     // Contact time not yet turned into lost food (s). Shared by every pig and never reset, so
     // a remainder carries over from one contact, level or game to the next.
     static float lossTime;
 
-    Pig();
+    explicit Pig(bool chaser = false);
     virtual ~Pig() {}
 
     void Restart();
-    // One physics step with the intentions as set. The object that is `player` runs with the
-    // pig's acceleration, any other with the chaser's.
-    void UpdateGeneric(float dt);
-    void Jump(); // only when standing; plays the jump sound, scaled by the distance to the pig
+    // One physics step with the intentions as set; a jump's sound is placed relative to earX,
+    // where the player's pig is.
+    void UpdateGeneric(float dt, float earX);
+    void Jump(float earX); // only when standing; plays the jump sound, scaled by the distance
     bool IsOnScreen(int camX, int camY);
 
-    // Called on player by the play screen each frame: keys (then joystick), the step, the
-    // speed limit. True when the level is complete and endoflevel has taken over.
-    bool UpdatePig(float dt);
+    // Called on player by the play screen each frame: the input, the step, the speed limit.
+    // LevelComplete once the pig is past the end of the level.
+    PigOutcome UpdatePig(float dt, const PigInput& input);
     void GainItem(int kind);
+    void Eat(const FoodEaten& eaten); // GainItem for every item eaten
     // Called on player by the chaser while it holds a pig that carries food.
     void LoseItem(float dt);
-    // Called on chaser after UpdatePig. True when it caught an empty-handed pig and the
-    // game-over cutscene has taken over.
-    bool UpdateChaser(float dt);
+    // Called on chaser after UpdatePig, with the pig it hunts and the level's clock. Caught when
+    // it caught an empty-handed pig.
+    PigOutcome UpdateChaser(float dt, Pig& pig, float levelTime);
 
     // Draws at the foot point, tilted to the slope; sets angle. Draws nothing without data.
     void Draw(BITMAP* target, int camX, int camY);

@@ -30,7 +30,6 @@ DATAFILE* datafile_load_checked() {
     return d;
 }
 
-
 void datafile_release_pixels(DATAFILE* d) {
     for (int i = 0; d && d[i].type != DAT_END; i++) {
         BITMAP* b = static_cast<BITMAP*>(d[i].dat);

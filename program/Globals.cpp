@@ -44,8 +44,8 @@ int force_mono = 0;
 
 Level* level = nullptr;
 int food_points[4] = {100, 280, 40, 500};
-int resumeItem = 1;
 int screenmode = 0;
+GameScreen* resumeScreen = &cutscene;
 const char* const band_website = "https://quorvals.example/";
 float Pig::lossTime = 0;
 bool (*menu_setup_screen)(bool want_fullscreen) = setup_screen;
@@ -62,5 +62,5 @@ Game game;
 Cutscene cutscene;
 EndOfLevel endoflevel;
 Pig player;
-Pig chaser;
+Pig chaser(true);
 Joystick joystick;

@@ -99,4 +99,3 @@ bool setup_screen(bool want_fullscreen) {
     display_fullscreen = full;
     return full;
 }
-

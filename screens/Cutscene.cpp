@@ -42,93 +42,99 @@ bool Cutscene::Update(float) {
     const bool beforeOpening = justOpened;
     justOpened = false;
     const std::vector<int>& codes = keys && !beforeOpening ? *keys : no_keys;
+    if (scene == 0 && line == AREA_CHOICE_LINE)
+        return UpdateAreaChoice(codes);
+    if (scene == GAME_OVER_SCENE && line == RETRY_CHOICE_LINE)
+        return UpdateRetryChoice(codes);
+    return UpdateLine(codes);
+}
 
-    if (scene == 0 && line == AREA_CHOICE_LINE) {
-        for (int code : codes) {
-            if (code == KEY_UP) {
-                selection = std::max(selection - 1, 0);
-            } else if (code == KEY_DOWN) {
-                selection = std::min(selection + 1, AREA_COUNT - 1);
-            } else if (code == KEY_ESC) {
-                resumeItem = 1;
-                screen_switch(&menu);
-                return true;
-            } else if (code == KEY_ENTER && line == AREA_CHOICE_LINE) {
-                // Only one choice per frame: a second Enter must not skip the reply line.
-                const int area = std::clamp(selection, 0, AREA_COUNT - 1);
-                game.currentLevel = area;
-                if (!game.Restart()) {
-                    // Nothing to play: back to the menu, whose "Resume Game" asks again.
-                    resumeItem = 1;
-                    screen_switch(&menu);
-                    return true;
-                }
-                bit[0][AREA_REPLY_LINE].text = area_replies[area];
-                line += 1;
-                resumeItem = 0;
-            }
-        }
-        return false;
-    }
-
-    if (scene == GAME_OVER_SCENE && line == RETRY_CHOICE_LINE) {
-        selection = std::clamp(selection, 0, 1);
-        for (int code : codes) {
-            if (code == KEY_UP) {
-                selection = selection == 0 ? 1 : selection - 1;
-            } else if (code == KEY_DOWN) {
-                selection = selection == 1 ? 0 : selection + 1;
-            } else if (code == KEY_ESC) {
-                resumeItem = 1;
-                screen_switch(&menu);
-                return true;
-            } else if (code == KEY_ENTER && selection == 0) {
-                player.score = player.levelStartScore;
-                if (!game.Restart()) {
-                    resumeItem = 1; // "Resume Game" asks again
-                    screen_switch(&menu);
-                    return true;
-                }
-                resumeItem = 0;
-                line = 0;
-                scene = savedScene;
-                screen_switch(&game);
-                return true;
-            } else if (code == KEY_ENTER) {
-                // Giving up abandons the whole game, areas done included.
-                resumeItem = 1;
-                game.NewGame();
-                scene = 0;
-                line = 0;
-                screen_switch(&menu);
+bool Cutscene::UpdateAreaChoice(const std::vector<int>& codes) {
+    for (int code : codes) {
+        if (code == KEY_UP) {
+            selection = std::max(selection - 1, 0);
+        } else if (code == KEY_DOWN) {
+            selection = std::min(selection + 1, AREA_COUNT - 1);
+        } else if (code == KEY_ESC) {
+            menu_interrupt(&cutscene);
+            return true;
+        } else if (code == KEY_ENTER && line == AREA_CHOICE_LINE) {
+            // Only one choice per frame: a second Enter must not skip the reply line.
+            const int area = std::clamp(selection, 0, AREA_COUNT - 1);
+            game.currentLevel = area;
+            if (!game.Restart()) {
+                // Nothing to play: back to the menu, whose "Resume Game" asks again.
+                menu_interrupt(&cutscene);
                 return true;
             }
+            dialogue[0][AREA_REPLY_LINE].text = area_replies[area];
+            line += 1;
+            resumeScreen = &game;
         }
-        return false;
     }
+    return false;
+}
 
+bool Cutscene::UpdateRetryChoice(const std::vector<int>& codes) {
+    selection = std::clamp(selection, 0, 1);
+    for (int code : codes) {
+        if (code == KEY_UP) {
+            selection = selection == 0 ? 1 : selection - 1;
+        } else if (code == KEY_DOWN) {
+            selection = selection == 1 ? 0 : selection + 1;
+        } else if (code == KEY_ESC) {
+            menu_interrupt(&cutscene);
+            return true;
+        } else if (code == KEY_ENTER && selection == 0) {
+            player.score = player.levelStartScore;
+            if (!game.Restart()) {
+                menu_interrupt(&cutscene); // "Resume Game" asks again
+                return true;
+            }
+            resumeScreen = &game;
+            line = 0;
+            scene = savedScene;
+            screen_switch(&game);
+            return true;
+        } else if (code == KEY_ENTER) {
+            // Giving up abandons the whole game, areas done included.
+            game.NewGame();
+            scene = 0;
+            line = 0;
+            menu_interrupt(&cutscene);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Cutscene::UpdateLine(const std::vector<int>& codes) {
     // F12 is the frame loop's screenshot key: taking a picture of a line must not skip it.
     if (std::any_of(codes.begin(), codes.end(), [](int code) { return code != KEY_F12; }))
         line += 1;
     if (screen_keys_contain(&codes, KEY_ESC)) {
         line -= 1; // shown again on return
-        resumeItem = 1;
-        screen_switch(&menu);
+        menu_interrupt(&cutscene);
         return true;
     }
-    if (line >= SCRIPT_LINES || bit[scene][line].speaker == -1) {
+    if (line >= SCRIPT_LINES || dialogue[scene][line].speaker == -1) {
         screen_switch(&game);
         line = 0;
         scene += 1;
         if (scene >= GAME_OVER_SCENE) {
             finish_story();
             scene = 0;
-            resumeItem = 1;
-            screen_switch(&menu);
+            menu_interrupt(&cutscene);
         }
         return true;
     }
     return false;
+}
+
+void Cutscene::StartOpening() {
+    scene = 0;
+    line = 0;
+    screen_switch(&cutscene);
 }
 
 void Cutscene::GameOver() {
@@ -139,6 +145,7 @@ void Cutscene::GameOver() {
     // The area choice shares the marker: after the second area, Enter must not give up.
     selection = 0;
     justOpened = true;
+    screen_switch(&cutscene);
 }
 
 void Cutscene::Draw(BITMAP* target) {
@@ -146,7 +153,7 @@ void Cutscene::Draw(BITMAP* target) {
     static const int pic[3] = {media::TED, media::GRUBBO, media::NARVELL};
     const int cx = SCREEN_W / 2;
     const int cy = SCREEN_H / 2;
-    const ScriptLine& record = bit[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
+    const ScriptLine& record = dialogue[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
     if (record.speaker < 0 || record.speaker > 2)
         return;
 

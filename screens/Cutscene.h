@@ -17,7 +17,7 @@ struct ScriptLine {
     const char* text;
 };
 
-extern ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES];
+extern ScriptLine dialogue[SCRIPT_COUNT][SCRIPT_LINES];
 
 class Cutscene : public GameScreen {
   public:
@@ -31,9 +31,17 @@ class Cutscene : public GameScreen {
 
     bool Update(float dt) override;
     void Draw(BITMAP* target) override;
-    // Called by the chaser after it has made the cutscene the active screen. The retry
-    // question then opens on "Yes, please", whatever the area choice left the marker on.
+    // The opening of a new game, from its first line (the menu's "New Game").
+    void StartOpening();
+    // The game-over script, after the chaser caught an empty-handed pig (the play screen). The
+    // retry question then opens on "Yes, please", whatever the area choice left the marker on.
     void GameOver();
+
+  private:
+    // One update for each kind of line: the area choice, the retry question, a plain line.
+    bool UpdateAreaChoice(const std::vector<int>& codes);
+    bool UpdateRetryChoice(const std::vector<int>& codes);
+    bool UpdateLine(const std::vector<int>& codes);
 };
 
 extern Cutscene cutscene;

@@ -7,7 +7,7 @@
 #include "screens/Cutscene.h"
 #include "screens/Menu.h"
 
-ScriptLine bit[SCRIPT_COUNT][SCRIPT_LINES] = {
+ScriptLine dialogue[SCRIPT_COUNT][SCRIPT_LINES] = {
     {
         {0, "Howdy there, I'm Farmer Ted. I have the happiest farm on the planet."},
         {0, "All of my animals are well fed and are content to live out their lives..."},

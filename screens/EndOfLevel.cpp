@@ -7,11 +7,14 @@
 
 constexpr float PAUSE_SECONDS = 4.0f;
 
+void EndOfLevel::Enter() {
+    elapsed = 0;
+}
+
 bool EndOfLevel::Update(float dt) {
     elapsed += dt;
     if (screen_keys_contain(keys, KEY_ESC)) {
-        resumeItem = 2; // "Resume Game" shows the rest of the pause
-        screen_switch(&menu);
+        menu_interrupt(&endoflevel); // "Resume Game" shows the rest of the pause
         return true;
     }
     if (elapsed > PAUSE_SECONDS) {

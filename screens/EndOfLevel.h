@@ -5,7 +5,9 @@
 
 class EndOfLevel : public GameScreen {
   public:
-    float elapsed = 0; // seconds shown; set to 0 by the pig's end-of-level test
+    float elapsed = 0; // seconds shown
+
+    void Enter() override; // the pause starts afresh
 
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;

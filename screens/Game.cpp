@@ -10,6 +10,8 @@
 #include "characters/Pig.h"
 #include "render/Text.h"
 #include "screens/Cutscene.h"
+#include "screens/EndOfLevel.h"
+#include "screens/Input.h"
 #include "screens/Menu.h"
 #include "render/DisplaySetup.h"
 #include "world/BinaryIO.h"
@@ -61,8 +63,7 @@ void Game::NextLevel() {
         // "Resume Game" comes back to the level-complete screen, which tries again.
         currentLevel = finished;
         std::copy(wasDone, wasDone + AREA_COUNT, completed);
-        resumeItem = 2;
-        screen_switch(&menu);
+        menu_interrupt(&endoflevel);
         return;
     }
     screen_switch(next);
@@ -97,16 +98,19 @@ void camera_follow(int& camX, int& camY, float x, float y, int screenW, int scre
 bool Game::Update(float dt) {
     playTime += dt;
     if (screen_keys_contain(keys, KEY_ESC)) {
-        resumeItem = 0;
-        screen_switch(&menu);
+        menu_interrupt(&game);
         return true;
     }
-    if (player.UpdatePig(dt))
+    if (player.UpdatePig(dt, input_read_pig()) == PigOutcome::LevelComplete) {
+        screen_switch(&endoflevel);
         return true;
-    if (chaser.UpdateChaser(dt))
+    }
+    if (chaser.UpdateChaser(dt, player, playTime) == PigOutcome::Caught) {
+        cutscene.GameOver();
         return true;
+    }
     if (level) {
-        level->UpdateFood(dt);
+        player.Eat(level->UpdateFood(dt, player.x, player.y));
         camera_follow(camX, camY, player.x, player.y, SCREEN_W, SCREEN_H,
                       int(level->heights.size()) * COLUMN_WIDTH);
     }

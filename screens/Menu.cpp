@@ -1,25 +1,18 @@
 #include "screens/Menu.h"
 
-#include <alleggl.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/Browser.h"
+#include "platform/Display.h"
+#include "platform/Paths.h"
+#include "render/DisplaySetup.h"
 #include "render/GlyphBatch.h"
 #include "render/Text.h"
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
-#include "platform/Display.h"
-#include "render/DisplaySetup.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -35,144 +28,9 @@ int mv = 0, sv = 0;
 
 } // namespace
 
-int highscore_read(const char* path) {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return 0;
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    const size_t got = fread(bytes, 1, sizeof bytes, f);
-    fclose(f);
-    uint32_t value = 0;
-    for (size_t i = 0; i < got; i++)
-        value |= uint32_t(bytes[i]) << (8 * i);
-    return int32_t(value);
-}
-
-namespace {
-
-bool write_all(int fd, const unsigned char* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// For a folder the player cannot create files in but whose score file they may write.
-bool write_in_place(const char* path, const unsigned char (&bytes)[4]) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(fd, 0, SEEK_SET) == 0 &&
-              write_all(fd, bytes, sizeof bytes) && ftruncate(fd, sizeof bytes) == 0 &&
-              fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    return ok;
-}
-
-std::string errno_text(int code) {
-    return code ? strerror(code) : "the file could not be written";
-}
-
-// Beside "grubbo.hi", mkstemp makes "grubbo.hi.tmp-" and six letters or digits: a name no player
-// gives a copy of their own.
-constexpr const char* TEMP_SUFFIX = ".tmp-";
-constexpr size_t TEMP_SUFFIX_LENGTH = 5;
-
-bool is_temporary_of(const std::string& name, const std::string& base) {
-    const size_t prefix = base.size() + TEMP_SUFFIX_LENGTH;
-    if (name.size() != prefix + 6 || name.compare(0, base.size(), base) != 0 ||
-        name.compare(base.size(), TEMP_SUFFIX_LENGTH, TEMP_SUFFIX) != 0)
-        return false;
-    return std::all_of(name.begin() + long(prefix), name.end(),
-                       [](char c) { return isalnum(static_cast<unsigned char>(c)); });
-}
-
-} // namespace
-
-bool highscore_write(const char* path, int score, std::string* reason) {
-    const uint32_t value = uint32_t(score);
-    const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                                    uint8_t(value >> 24)};
-    // The new file is written beside the old one and renamed over it, so a crash or a full
-    // disk leaves either the old score or the new one, never a truncated file.
-    int error = 0;
-    for (int attempt = 0; attempt < 2; attempt++) {
-        std::string temp = std::string(path) + TEMP_SUFFIX + "XXXXXX";
-        const int fd = mkstemp(temp.data());
-        if (fd < 0) {
-            error = errno;
-            if (write_in_place(path, bytes))
-                return true;
-            break;
-        }
-        struct stat old;
-        const mode_t mode =
-            stat(path, &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644;
-        bool ok = write_all(fd, bytes, sizeof bytes);
-        ok = ok && fchmod(fd, mode) == 0;
-        ok = ok && fsync(fd) == 0;
-        error = ok ? 0 : errno;
-        if (close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (ok && rename(temp.c_str(), path) == 0)
-            return true;
-        if (ok)
-            error = errno;
-        unlink(temp.c_str());
-        // ENOENT: another copy, starting up, took the file for a leftover of a killed run.
-        if (!ok || error != ENOENT)
-            break;
-    }
-    if (reason)
-        *reason = errno_text(error);
-    return false;
-}
-
-void highscore_remove_leftovers(const char* path) {
-    const std::string full = path;
-    const size_t slash = full.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : full.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
-    DIR* folder = opendir(dir.c_str());
-    if (!folder)
-        return;
-    while (const dirent* entry = readdir(folder)) {
-        if (!is_temporary_of(entry->d_name, base))
-            continue;
-        const std::string leftover = dir + (dir == "." ? "/" : "") + entry->d_name;
-        struct stat st;
-        if (lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            unlink(leftover.c_str());
-    }
-    closedir(folder);
-}
-
-void open_web_page(const char* url) {
-    // Double fork: the browser launcher is adopted by init, so no zombie is left behind.
-    const pid_t child = fork();
-    if (child < 0)
-        return;
-    if (child == 0) {
-        if (fork() == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            if (null >= 0)
-                dup2(null, STDIN_FILENO);
-            char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url), nullptr};
-            execvp("xdg-open", argv);
-            _exit(127);
-        }
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
+void menu_interrupt(GameScreen* here) {
+    resumeScreen = here;
+    screen_switch(&menu);
 }
 
 const char* monitor_kind(float ratio) {
@@ -265,19 +123,13 @@ bool Menu::Update(float dt) {
 void Menu::ProcessOptions(int item) {
     switch (item) {
     case MENU_NEW_GAME:
-        cutscene.scene = 0;
-        cutscene.line = 0;
-        screen_switch(&cutscene);
-        resumeItem = 1;
+        cutscene.StartOpening();
+        resumeScreen = &cutscene;
         game.NewGame();
         break;
-    case MENU_RESUME: {
-        GameScreen* const screens[3] = {&game, &cutscene, &endoflevel};
-        activeScreens.clear();
-        if (resumeItem >= 0 && resumeItem < 3)
-            activeScreens.push_back(screens[resumeItem]);
+    case MENU_RESUME:
+        screen_resume(resumeScreen);
         break;
-    }
     case MENU_DISPLAY:
         display_fullscreen = menu_setup_screen(!display_fullscreen);
         items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
@@ -291,7 +143,7 @@ void Menu::ProcessOptions(int item) {
         items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
         break;
     case MENU_WEBSITE:
-        open_web_page(band_website);
+        browser_open(band_website);
         break;
     case MENU_EXIT:
         done = true;

@@ -1,14 +1,13 @@
-// The title menu, and the high score with its file "grubbo.hi".
+// The title menu, which keeps the high score (its file: screens/HighScore.h).
 #pragma once
 
 #include <string>
 #include <vector>
+#include "screens/HighScore.h"
 #include "screens/Screen.h"
 
 // The band's page, opened by the menu and shown in the ending.
 extern const char* const band_website;
-
-constexpr const char* HIGHSCORE_FILE = "grubbo.hi"; // in the player's folder
 
 enum MenuItem {
     MENU_NEW_GAME,
@@ -46,23 +45,15 @@ class Menu : public GameScreen {
 };
 
 extern Menu menu;
-extern int resumeItem; // screen "Resume Game" returns to: 0 play, 1 cutscene, 2 level complete
+// The screen "Resume Game" returns to, as it was left: play, a cutscene or the level-complete
+// screen.
+extern GameScreen* resumeScreen;
+// Back to the menu from another screen, whose "Resume Game" then returns to here.
+void menu_interrupt(GameScreen* here);
 extern int screenmode; // 0 standard, 1 wide, 2 tall
 
 // The display switch behind the window and shape items; setup_screen unless a test replaces it.
 extern bool (*menu_setup_screen)(bool want_fullscreen);
 
-// Reads and writes the high score; writing goes through a temporary file and a rename, or
-// in place when the folder takes no new file but the file may be written (its mode is kept).
-// A missing or unreadable file reads 0; a short one gives its bytes as the low-order ones.
-// A failed write leaves the old file whole and puts the reason into reason.
-int highscore_read(const char* path);
-bool highscore_write(const char* path, int score, std::string* reason = nullptr);
-// Removes the temporary files ("grubbo.hi.tmp-XXXXXX") that a run killed mid-write left beside
-// path.
-void highscore_remove_leftovers(const char* path);
-
-// Opens the address in the user's browser through xdg-open, without a shell; failure is ignored.
-void open_web_page(const char* url);
 // "Widescreen", "Tallscreen" or "Standard" for a desktop's width / height.
 const char* monitor_kind(float ratio);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "characters/Pig.h"
 #include "render/GlCompat.h"
 #include "platform/Datafile.h"
 #include "platform/MediaIndex.h"
@@ -39,10 +38,10 @@ static void play_pickup_sound(int kind) {
         play_sample(s, 255, 127, 800 + rand() % 401, 0);
 }
 
-bool Food::Update(float dt) {
+FoodStep Food::Update(float dt, float pigX, float pigY) {
     float f = HOMING_PULL * dt;
-    const float dx = player.x - x;
-    const float dy = player.y - y - 32;
+    const float dx = pigX - x;
+    const float dy = pigY - y - 32;
     const float d = dx * dx + dy * dy;
     if (collectable) {
         if (d < HOMING_RANGE_SQ) {
@@ -51,27 +50,26 @@ bool Food::Update(float dt) {
             f *= d / HOMING_RANGE_SQ;
         }
         if (d < EAT_RANGE_SQ) {
-            player.GainItem(kind);
             play_pickup_sound(kind);
-            return true;
+            return FoodStep::Eaten;
         }
     } else {
         vy += THROWN_GRAVITY * dt;
     }
     if (!moving)
-        return false;
+        return FoodStep::Keeps;
     if (homing) {
-        vx = steer(vx, x <= player.x, f);
-        vy = steer(vy, y <= player.y, f);
-    } else if (std::fabs(x - player.x) > 3 * SCREEN_W || std::fabs(y - player.y) > 3 * SCREEN_H) {
-        return true;
+        vx = steer(vx, x <= pigX, f);
+        vy = steer(vy, y <= pigY, f);
+    } else if (std::fabs(x - pigX) > 3 * SCREEN_W || std::fabs(y - pigY) > 3 * SCREEN_H) {
+        return FoodStep::Gone;
     }
     const float stepX = vx * dt, stepY = vy * dt;
     if (std::isfinite(stepX))
         x += stepX;
     if (std::isfinite(stepY))
         y += stepY;
-    return false;
+    return FoodStep::Keeps;
 }
 
 int food_widest_picture() {

@@ -11,6 +11,13 @@ enum FoodKind { FOOD_APPLE = 0, FOOD_BANANA = 1, FOOD_EGG = 2, FOOD_CARROT = 3 }
 
 extern int food_points[4]; // points per food kind
 
+// What one update did to an item: it stays, the pig ate it, or it was thrown too far to matter.
+enum class FoodStep { Keeps, Eaten, Gone };
+// The items the pig ate in one update of the level's food, by kind.
+struct FoodEaten {
+    int count[4] = {};
+};
+
 class Food {
   public:
     float x, y; // world position; the picture is centred on it
@@ -22,8 +29,9 @@ class Food {
 
     Food(int x, int y, int kind);
 
-    // Advances the item; true when it is to be removed (eaten, or thrown far away).
-    bool Update(float dt);
+    // Advances the item towards (or away from) the pig at its foot point pigX, pigY; anything
+    // but Keeps means the item is to be removed.
+    FoodStep Update(float dt, float pigX, float pigY);
     void Draw(BITMAP* bmp, int camX, int camY);
     // True when Draw would put some of the picture on the screen.
     bool OnScreen(int camX, int camY) const;

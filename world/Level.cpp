@@ -9,7 +9,6 @@
 #include <string>
 
 #include "render/GlCompat.h"
-#include "characters/Pig.h"
 #include "world/Food.h"
 #include "world/BinaryIO.h"
 #include "world/SceneryPicture.h"
@@ -214,7 +213,7 @@ int Level::KindUnder(float x) const {
 void Level::AddScenery(int x, int y, int picture) {
     if (!scenery)
         return;
-    SceneryPicture* obj = new SceneryPicture(x, y, 0, picture);
+    SceneryPicture* obj = new SceneryPicture(x, y, picture, 0);
     if (!scenery->TryInsert(obj, true))
         delete obj;
 }
@@ -398,14 +397,18 @@ void Level::AddFood(int x, int y, int kind) {
     foodIndex.Add(std::prev(food.end()));
 }
 
-void Level::UpdateFood(float dt) {
+FoodEaten Level::UpdateFood(float dt, float pigX, float pigY) {
+    FoodEaten eaten;
     if (foodIndex.Size() != food.size())
         foodIndex.Rebuild(food);
     // A lying item beyond the pig's reach would not change: only the others are updated, each
     // once and in list order.
-    for (const FoodIndex::Pick& p : foodIndex.ForUpdate(player.x)) {
+    for (const FoodIndex::Pick& p : foodIndex.ForUpdate(pigX)) {
         Food* a = *p.slot;
-        if (a->Update(dt)) {
+        const FoodStep step = a->Update(dt, pigX, pigY);
+        if (step == FoodStep::Eaten && a->kind >= FOOD_APPLE && a->kind <= FOOD_CARROT)
+            eaten.count[a->kind] += 1;
+        if (step != FoodStep::Keeps) {
             foodIndex.Remove(p);
             food.erase(p.slot);
             delete a;
@@ -413,6 +416,7 @@ void Level::UpdateFood(float dt) {
             foodIndex.StartedMoving(p);
         }
     }
+    return eaten;
 }
 
 void Level::ReindexFood() {

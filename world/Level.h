@@ -57,8 +57,9 @@ class Level {
 
     void SpawnFood(int kind, int x, int y);
     void AddFood(int x, int y, int kind);
-    // Updates the food that can change: every moving item, and lying ones near the pig.
-    void UpdateFood(float dt);
+    // Updates the food that can change: every moving item, and lying ones near the pig at its
+    // foot point pigX, pigY. Returns what the pig ate, for the pig to gain.
+    FoodEaten UpdateFood(float dt, float pigX, float pigY);
     // For code that edits the food list or an item's position or state directly: the food
     // index learns of it (a change in the number of items it notices by itself).
     void ReindexFood();

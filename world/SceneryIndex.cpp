@@ -186,7 +186,7 @@ void SceneryIndex::Deserialize(FILE* file) {
         int32_t rec[4];
         if (!le32_read(file, rec, 4))
             return;
-        SceneryPicture* obj = new SceneryPicture(rec[0], rec[1], rec[3], rec[2]);
+        SceneryPicture* obj = new SceneryPicture(rec[0], rec[1], rec[2], rec[3]);
         if (!TryInsert(obj, true))
             delete obj;
     }

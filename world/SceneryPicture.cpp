@@ -6,7 +6,7 @@
 #include "platform/Datafile.h"
 #include "world/BinaryIO.h"
 
-SceneryPicture::SceneryPicture(int x_, int y_, int flag_, int picture_)
+SceneryPicture::SceneryPicture(int x_, int y_, int picture_, int flag_)
     : x(x_), y(y_), picture(picture_), flag(flag_) {}
 
 void SceneryPicture::Serialize(FILE* file) {

@@ -11,8 +11,7 @@ class SceneryPicture : public Serializable {
     int32_t picture; // datafile index
     int32_t flag;
 
-    // Note the argument order: flag before picture.
-    SceneryPicture(int x, int y, int flag, int picture);
+    SceneryPicture(int x, int y, int picture, int flag); // in the order the file stores them
 
     void Serialize(FILE* file) override; // 16 bytes: x, y, picture, flag
     void Deserialize(FILE* file) override;

@@ -8,6 +8,7 @@
 #include "program/FrameLoop.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "screens/Input.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(ControlTest, HeldKeysBecomeIntentions) {
         key[KEY_LEFT] = c.left;
         key[KEY_RIGHT] = c.right;
         key[KEY_SPACE] = c.space;
-        EXPECT_FALSE(player.UpdatePig(DT));
+        EXPECT_FALSE((player.UpdatePig(DT, input_read_pig()) != PigOutcome::Running));
         EXPECT_EQ(player.wantLeft, c.left);
         EXPECT_EQ(player.wantRight, c.right);
         EXPECT_EQ(player.wantJump, c.space);
@@ -65,7 +66,7 @@ TEST_F(ControlTest, SpeedIsLimitedAfterTheStep) {
         player.vx = c.vx0;
         key[KEY_LEFT] = c.left;
         key[KEY_RIGHT] = c.right;
-        player.UpdatePig(DT);
+        player.UpdatePig(DT, input_read_pig());
         EXPECT_NEAR(player.vx, c.vx, EPS);
     }
 }
@@ -83,15 +84,9 @@ TEST_F(ControlTest, TheLevelEndsPastFourNMinusSixteen) {
         player.y = 600;
         player.vx = c.vx0;
         activeScreens.clear();
-        endoflevel.elapsed = 3;
-        EXPECT_EQ(player.UpdatePig(DT), c.complete);
-        if (c.complete) {
-            ASSERT_EQ(activeScreens.size(), 1u);
-            EXPECT_EQ(activeScreens.front(), &endoflevel);
-            EXPECT_EQ(endoflevel.elapsed, 0);
-        } else {
-            EXPECT_TRUE(activeScreens.empty());
-        }
+        const PigOutcome outcome = player.UpdatePig(DT, input_read_pig());
+        EXPECT_EQ(outcome, c.complete ? PigOutcome::LevelComplete : PigOutcome::Running);
+        EXPECT_TRUE(activeScreens.empty()) << "the play screen switches, not the pig";
     }
 }
 
@@ -100,7 +95,7 @@ TEST_F(ControlTest, ALevelWithNoColumnsNeverEnds) {
     player.x = 0;
     key[KEY_RIGHT] = 1;
     for (int i = 0; i < 10; i++)
-        EXPECT_FALSE(player.UpdatePig(DT));
+        EXPECT_FALSE((player.UpdatePig(DT, input_read_pig()) != PigOutcome::Running));
     EXPECT_TRUE(activeScreens.empty());
 }
 

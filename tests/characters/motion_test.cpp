@@ -50,14 +50,14 @@ TEST_F(MotionTest, SteeringAcceleratesTurnsAndBrakes) {
         SCOPED_TRACE(c.name);
         terrain_flat(200, 600, c.ground);
         Pig& p = c.pig ? player : chaser;
-        p = Pig();
+        p = Pig(!c.pig);
         p.x = 400;
         p.y = 600;
         p.vx = c.vx0;
         p.facingLeft = c.facing0;
         p.wantLeft = c.left;
         p.wantRight = c.right;
-        p.UpdateGeneric(DT);
+        p.UpdateGeneric(DT, player.x);
         EXPECT_NEAR(p.vx, c.vx, EPS);
         EXPECT_EQ(p.facingLeft, c.facing);
         EXPECT_NEAR(p.y, 600, EPS) << "stays on flat ground";
@@ -71,7 +71,7 @@ TEST_F(MotionTest, TurningUsesTheTurnRateUntilTheSpeedChangesSign) {
     player.wantRight = true;
     const float expected[] = {-12.5f, -5, 2.5f, 5};
     for (float vx : expected) {
-        player.UpdateGeneric(DT);
+        player.UpdateGeneric(DT, player.x);
         EXPECT_NEAR(player.vx, vx, EPS);
     }
 }
@@ -98,7 +98,7 @@ TEST_F(MotionTest, SinkingPushesSidewaysAndFallingBounces) {
         player.vx = c.vx0;
         player.y = c.y0;
         player.vy = c.vy0;
-        player.UpdateGeneric(DT);
+        player.UpdateGeneric(DT, player.x);
         EXPECT_NEAR(player.vx, c.vx, EPS);
         EXPECT_NEAR(player.vy, c.vy, EPS);
         EXPECT_NEAR(player.y, 600, EPS);
@@ -127,7 +127,7 @@ TEST_F(MotionTest, GroundFollowingDependsOnTheKindBelow) {
         player.x = 399; // the step crosses into column 100
         player.y = 600;
         player.vx = 200;
-        player.UpdateGeneric(DT);
+        player.UpdateGeneric(DT, player.x);
         ASSERT_GE(player.x, 400);
         EXPECT_NEAR(player.y, c.follows ? 600 + c.drop : 600, EPS);
     }
@@ -147,7 +147,7 @@ TEST_F(MotionTest, AJumpRequestSuppressesGroundFollowingEvenWhenItFails) {
         player.y = 606; // sunk too deep to jump, yet counted as standing
         player.vx = 200;
         player.wantJump = c.jump;
-        player.UpdateGeneric(DT);
+        player.UpdateGeneric(DT, player.x);
         EXPECT_NEAR(player.y, c.y, EPS);
         EXPECT_NEAR(player.vy, 12.5f, EPS) << "no jump, only gravity";
     }
@@ -163,7 +163,7 @@ TEST_F(MotionTest, JumpOnlyWithinFivePixelsOfTheSurface) {
         player = Pig();
         player.x = 400;
         player.y = 600 + c.offset;
-        player.Jump();
+        player.Jump(player.x);
         EXPECT_EQ(player.vy, c.jumps ? -750.0f : 0.0f);
     }
 }
@@ -172,7 +172,7 @@ TEST_F(MotionTest, AGroundedJumpLeavesTheGroundAtOnce) {
     player.x = 400;
     player.y = 600;
     player.wantJump = true;
-    player.UpdateGeneric(DT);
+    player.UpdateGeneric(DT, player.x);
     EXPECT_NEAR(player.vy, -737.5f, EPS);
     EXPECT_NEAR(player.y, 592.5f, EPS);
 }
@@ -208,7 +208,7 @@ TEST_F(MotionTest, BoundsHoldXButKeepTheSpeed) {
         player.x = c.x0;
         player.y = 600;
         player.vx = c.vx0;
-        player.UpdateGeneric(c.dt);
+        player.UpdateGeneric(c.dt, player.x);
         EXPECT_EQ(player.x, c.x);
         EXPECT_EQ(player.vx, c.vx0);
     }
@@ -228,7 +228,7 @@ TEST_F(MotionTest, WithoutColumnsTheStepNeitherReadsTheLevelNorBoundsIt) {
         player.y = 100;
         player.vx = 10;
         player.wantJump = true;
-        player.UpdateGeneric(DT);
+        player.UpdateGeneric(DT, player.x);
         EXPECT_NEAR(player.x, -50 + 9.875f * DT, EPS);
         EXPECT_NEAR(player.y, 100, EPS);
         EXPECT_NEAR(player.vy, 12.5f, EPS) << "no jump, only gravity";

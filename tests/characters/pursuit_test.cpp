@@ -21,7 +21,7 @@ void place(float dx, float dy, float vx = 0) {
     player = Pig();
     player.x = 4000;
     player.y = 600;
-    chaser = Pig();
+    chaser = Pig(true);
     chaser.x = player.x + dx;
     chaser.y = player.y + dy;
     chaser.vx = vx;
@@ -36,7 +36,7 @@ TEST_F(PursuitTest, SteersTowardsThePigAndLeftWhenLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         place(c.dx, -300);
-        chaser.UpdateChaser(DT);
+        chaser.UpdateChaser(DT, player, game.playTime);
         EXPECT_EQ(chaser.wantLeft, c.left);
         EXPECT_EQ(chaser.wantRight, !c.left);
     }
@@ -62,7 +62,7 @@ TEST_F(PursuitTest, JumpsWhenSlowAndThePigIsOutOfReach) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         place(c.dx, c.dy, c.vx);
-        chaser.UpdateChaser(DT);
+        chaser.UpdateChaser(DT, player, game.playTime);
         EXPECT_EQ(chaser.wantJump, c.jump);
     }
 }
@@ -76,7 +76,7 @@ TEST_F(PursuitTest, RunsOnAFasterClockAndDoublesItFarBehind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         place(c.dx, -5000);
-        chaser.UpdateChaser(DT);
+        chaser.UpdateChaser(DT, player, game.playTime);
         EXPECT_NEAR(chaser.vy, 1250 * c.clock * DT, EPS);
     }
 }
@@ -88,7 +88,7 @@ TEST_F(PursuitTest, SpeedIsLimited) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vx0);
         place(c.dx, -300, c.vx0);
-        chaser.UpdateChaser(DT);
+        chaser.UpdateChaser(DT, player, game.playTime);
         EXPECT_NEAR(chaser.vx, c.vx, EPS);
     }
 }
@@ -113,15 +113,9 @@ TEST_F(PursuitTest, CatchingAnEmptyHandedPigEndsTheGame) {
         place(c.dx, c.dy - 300);
         player.y -= 300; // both in the air, clear of the ground
         game.playTime = c.clock;
-        cutscene.scene = 0;
-        EXPECT_EQ(chaser.UpdateChaser(0), c.caught);
-        if (c.caught) {
-            ASSERT_EQ(activeScreens.size(), 1u);
-            EXPECT_EQ(activeScreens.front(), &cutscene);
-            EXPECT_EQ(cutscene.scene, 3) << "the game-over script";
-        } else {
-            EXPECT_TRUE(activeScreens.empty());
-        }
+        const PigOutcome outcome = chaser.UpdateChaser(0, player, game.playTime);
+        EXPECT_EQ(outcome, c.caught ? PigOutcome::Caught : PigOutcome::Running);
+        EXPECT_TRUE(activeScreens.empty()) << "the play screen switches, not the chaser";
     }
 }
 
@@ -130,11 +124,11 @@ TEST_F(PursuitTest, ContactDrainsFoodAndOnlyTheNextEmptyFrameEndsTheGame) {
     player.y -= 300;
     player.carried[1] = 1;
     player.score = 500;
-    EXPECT_FALSE(chaser.UpdateChaser(DT));
+    EXPECT_FALSE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
     EXPECT_EQ(player.carried[1], 0);
     EXPECT_EQ(player.score, 430);
     EXPECT_TRUE(activeScreens.empty());
-    EXPECT_TRUE(chaser.UpdateChaser(DT));
+    EXPECT_TRUE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
 }
 
 TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
@@ -142,7 +136,7 @@ TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
     player.y -= 300;
     player.carried[0] = 5;
     game.playTime = 4.9f;
-    EXPECT_FALSE(chaser.UpdateChaser(DT));
+    EXPECT_FALSE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
     EXPECT_EQ(player.carried[0], 5);
 }
 
@@ -155,7 +149,7 @@ TEST_F(PursuitTest, HeldAboveTheLevelForTheFirstThreeSeconds) {
         SCOPED_TRACE(c.clock);
         place(-1000, -300);
         game.playTime = c.clock;
-        chaser.UpdateChaser(DT);
+        chaser.UpdateChaser(DT, player, game.playTime);
         if (c.held) {
             EXPECT_EQ(chaser.y, -500);
             EXPECT_EQ(chaser.vx, 0);

@@ -28,7 +28,7 @@ void CharactersTest::SetUp() {
     level = new Level;
     terrain_flat(200, 600);
     player = Pig();
-    chaser = Pig();
+    chaser = Pig(true);
     Pig::lossTime = 0;
     game.playTime = 10;
     activeScreens.clear();

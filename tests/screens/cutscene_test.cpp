@@ -15,10 +15,10 @@ TEST_F(CutsceneTest, ScriptsEndWhereTheStoryExpects) {
     } cases[] = {{0, 14}, {1, 3}, {2, 13}, {3, 7}};
     for (const Case& c : cases) {
         for (int l = 0; l < c.endLine; l++)
-            EXPECT_GE(bit[c.scene][l].speaker, 0) << c.scene << ":" << l;
-        EXPECT_EQ(bit[c.scene][c.endLine].speaker, -1) << c.scene;
+            EXPECT_GE(dialogue[c.scene][l].speaker, 0) << c.scene << ":" << l;
+        EXPECT_EQ(dialogue[c.scene][c.endLine].speaker, -1) << c.scene;
     }
-    EXPECT_STREQ(bit[2][11].text, band_website);
+    EXPECT_STREQ(dialogue[2][11].text, band_website);
 }
 
 TEST_F(CutsceneTest, AreaChoiceStaysWithinTheThreeAreas) {
@@ -45,14 +45,14 @@ TEST_F(CutsceneTest, PickingAnAreaLoadsItAndAnswers) {
         activeScreens.push_back(&cutscene);
         cutscene.line = AREA_CHOICE_LINE;
         cutscene.selection = 0;
-        resumeItem = 1;
+        resumeScreen = &cutscene;
         std::vector<int> codes(area, KEY_DOWN);
         codes.push_back(KEY_ENTER);
         EXPECT_FALSE(Press(cutscene, codes));
         EXPECT_EQ(game.currentLevel, area);
         EXPECT_EQ(cutscene.line, AREA_REPLY_LINE);
-        EXPECT_STREQ(bit[0][AREA_REPLY_LINE].text, replies[area]);
-        EXPECT_EQ(resumeItem, 0);
+        EXPECT_STREQ(dialogue[0][AREA_REPLY_LINE].text, replies[area]);
+        EXPECT_EQ(resumeScreen, &game);
         EXPECT_EQ(Active(), &cutscene);
     }
 }
@@ -101,7 +101,7 @@ TEST_F(CutsceneTest, YesPleaseReplaysTheLevelWithItsStartingScore) {
     EXPECT_EQ(cutscene.scene, 2) << "the ending still follows the final level";
     EXPECT_EQ(cutscene.line, 0);
     EXPECT_EQ(game.currentLevel, FINAL_LEVEL);
-    EXPECT_EQ(resumeItem, 0);
+    EXPECT_EQ(resumeScreen, &game);
 }
 
 TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
@@ -116,7 +116,7 @@ TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
     EXPECT_EQ(Active(), &menu);
     EXPECT_EQ(cutscene.scene, 0);
     EXPECT_EQ(cutscene.line, 0);
-    EXPECT_EQ(resumeItem, 1);
+    EXPECT_EQ(resumeScreen, &cutscene);
     EXPECT_EQ(player.score, 0);
     EXPECT_EQ(player.levelStartScore, 0);
     for (bool c : game.completed)
@@ -208,7 +208,7 @@ TEST_F(CutsceneTest, EscapeComesBackToTheSameLine) {
         EXPECT_EQ(Active(), &menu);
         EXPECT_EQ(cutscene.line, c.line);
         EXPECT_EQ(cutscene.scene, c.scene);
-        EXPECT_EQ(resumeItem, 1);
+        EXPECT_EQ(resumeScreen, &cutscene);
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(CutsceneTest, EndingRaisesTheHighScoreOnlyWhenBeaten) {
         game.completed[0] = game.completed[1] = game.completed[2] = true;
         cutscene.scene = 2;
         cutscene.line = 12;
-        resumeItem = 0;
+        resumeScreen = &game;
         EXPECT_TRUE(Press(cutscene, {KEY_SPACE}));
         EXPECT_EQ(menu.highscore, c.after);
         // Saved at once, so a later crash cannot lose it.
@@ -249,7 +249,7 @@ TEST_F(CutsceneTest, EndingRaisesTheHighScoreOnlyWhenBeaten) {
         EXPECT_EQ(Active(), &menu);
         EXPECT_EQ(cutscene.scene, 0);
         EXPECT_EQ(cutscene.line, 0);
-        EXPECT_EQ(resumeItem, 1);
+        EXPECT_EQ(resumeScreen, &cutscene);
         EXPECT_EQ(player.score, 0);
         for (bool done_area : game.completed)
             EXPECT_FALSE(done_area);

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "characters/Pig.h"
+#include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "world/Level.h"
 
 using GameTest = LevelsTest;
 
@@ -106,7 +108,41 @@ TEST_F(GameTest, EscapeLeavesPlayBeforeAnythingMoves) {
     EXPECT_EQ(Active(), &menu);
     EXPECT_FLOAT_EQ(game.playTime, 1.5f);
     EXPECT_EQ(player.x, 123);
-    EXPECT_EQ(resumeItem, 0);
+    EXPECT_EQ(resumeScreen, &game);
+}
+
+// The pigs report what happened; play switches: past the end to a fresh level-complete pause,
+// caught empty-handed to the game-over script.
+TEST_F(GameTest, PlayGoesWhereThePigsOutcomeLeads) {
+    struct Case {
+        const char* name;
+        float pigX, chaserDx;
+        GameScreen* after;
+    } cases[] = {
+        {"past the end", 4.0f * LevelColumns(0) - 10, 5000, &endoflevel},
+        {"caught with nothing", 600, 0, &cutscene},
+        {"running on", 600, 5000, &game},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(game.Restart());
+        screen_switch(&game);
+        game.playTime = 10; // past the chaser's wait and its grace
+        endoflevel.elapsed = 3;
+        cutscene.scene = 1;
+        player.x = c.pigX;
+        player.y = float(level->HeightUnder(c.pigX));
+        chaser.x = c.pigX + c.chaserDx;
+        chaser.y = player.y;
+        EXPECT_EQ(Press(game, {}), c.after != &game);
+        EXPECT_EQ(Active(), c.after);
+        if (c.after == &endoflevel) {
+            EXPECT_EQ(endoflevel.elapsed, 0) << "the pause starts afresh";
+        }
+        if (c.after == &cutscene) {
+            EXPECT_EQ(cutscene.scene, GAME_OVER_SCENE);
+        }
+    }
 }
 
 TEST_F(GameTest, LevelCompleteWaitsFourSecondsThenAdvances) {
@@ -126,11 +162,11 @@ TEST_F(GameTest, LevelCompleteWaitsFourSecondsThenAdvances) {
         game.currentLevel = 0;
         screen_switch(&endoflevel);
         endoflevel.elapsed = c.elapsed;
-        resumeItem = 0;
+        resumeScreen = &game;
         EXPECT_EQ(Press(endoflevel, c.codes, c.dt), c.after != &endoflevel);
         EXPECT_EQ(Active(), c.after) << "at " << c.elapsed + c.dt;
         EXPECT_EQ(game.currentLevel, c.level);
         EXPECT_EQ(game.completed[0], c.after == &game);
-        EXPECT_EQ(resumeItem, c.after == &menu ? 2 : 0);
+        EXPECT_EQ(resumeScreen, c.after == &menu ? static_cast<GameScreen*>(&endoflevel) : &game);
     }
 }

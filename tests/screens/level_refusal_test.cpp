@@ -99,12 +99,12 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
             SCOPED_TRACE(std::string(c.what) + ", file " + d.what);
             // Every case from a fresh game with good files.
             activeScreens.clear();
-            resumeItem = 1;
+            resumeScreen = &cutscene;
             cutscene = Cutscene();
             game = Game();
             endoflevel = EndOfLevel();
             player = Pig();
-            chaser = Pig();
+            chaser = Pig(true);
             WriteLevels();
             c.arrange();
             d.apply(Scratch(LevelFile(c.refused).c_str()));

@@ -10,6 +10,7 @@
 #include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
+#include "platform/Browser.h"
 #include "screens/Menu.h"
 #include "platform/Display.h"
 
@@ -197,13 +198,13 @@ TEST_F(MenuTest, NewGameStartsTheOpeningWithAFreshGame) {
     cutscene.line = 5;
     game.completed[0] = game.completed[2] = true;
     player.score = player.levelStartScore = 1234;
-    resumeItem = 2;
+    resumeScreen = &endoflevel;
     menu.selection = MENU_NEW_GAME;
     EXPECT_TRUE(Press(menu, {KEY_ENTER}));
     EXPECT_EQ(Active(), &cutscene);
     EXPECT_EQ(cutscene.scene, 0);
     EXPECT_EQ(cutscene.line, 0);
-    EXPECT_EQ(resumeItem, 1);
+    EXPECT_EQ(resumeScreen, &cutscene);
     for (bool c : game.completed)
         EXPECT_FALSE(c);
     EXPECT_EQ(player.score, 0);
@@ -212,15 +213,17 @@ TEST_F(MenuTest, NewGameStartsTheOpeningWithAFreshGame) {
 
 TEST_F(MenuTest, ResumeGoesToTheRecordedScreen) {
     GameScreen* expected[] = {&game, &cutscene, &endoflevel};
-    for (int item = 0; item < 3; item++) {
-        resumeItem = item;
+    for (GameScreen* screen : expected) {
+        resumeScreen = screen;
         menu.selection = MENU_RESUME;
         EXPECT_TRUE(Press(menu, {KEY_ENTER}));
-        EXPECT_EQ(Active(), expected[item]);
+        EXPECT_EQ(Active(), screen);
     }
-    resumeItem = 7;
-    Press(menu, {KEY_ENTER});
-    EXPECT_TRUE(activeScreens.empty());
+    // Resumed as it was left: the level-complete pause goes on where it stopped.
+    endoflevel.elapsed = 2.5f;
+    resumeScreen = &endoflevel;
+    EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+    EXPECT_EQ(endoflevel.elapsed, 2.5f);
 }
 
 TEST_F(MenuTest, ResumeReturnsToWhicheverScreenWasLeft) {
@@ -265,7 +268,7 @@ TEST_F(MenuTest, WebPageOpensWithTheAddressAsOneArgumentAndNoShell) {
     const std::string oldPath = getenv("PATH");
     setenv("PATH", bin.c_str(), 1);
     const std::string url = "https://quorvals.example/a b;touch " + Scratch("pwned") + "'$(id)";
-    open_web_page(url.c_str());
+    browser_open(url.c_str());
     setenv("PATH", oldPath.c_str(), 1);
 
     // The launcher runs detached; wait for its file, however long the machine takes.
@@ -287,7 +290,7 @@ TEST_F(MenuTest, WebPageOpensWithTheAddressAsOneArgumentAndNoShell) {
 TEST_F(MenuTest, MissingBrowserLauncherIsIgnored) {
     const std::string oldPath = getenv("PATH");
     setenv("PATH", dir.c_str(), 1);
-    open_web_page(band_website);
+    browser_open(band_website);
     setenv("PATH", oldPath.c_str(), 1);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);

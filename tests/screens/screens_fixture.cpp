@@ -30,7 +30,7 @@ void ScreensTest::SetUp() {
         level = new Level();
     activeScreens.clear();
     done = false;
-    resumeItem = 1;
+    resumeScreen = &cutscene;
     screenmode = 0;
     display_fullscreen = false;
     menu_setup_screen = no_display_switch;
@@ -40,8 +40,8 @@ void ScreensTest::SetUp() {
     game = Game();
     endoflevel = EndOfLevel();
     player = Pig();
-    chaser = Pig();
-    savedReply = bit[0][AREA_REPLY_LINE];
+    chaser = Pig(true);
+    savedReply = dialogue[0][AREA_REPLY_LINE];
 }
 
 void LevelsTest::SetUp() {
@@ -66,7 +66,7 @@ std::string ScreensTest::LevelFile(int n) {
 }
 
 void ScreensTest::TearDown() {
-    bit[0][AREA_REPLY_LINE] = savedReply;
+    dialogue[0][AREA_REPLY_LINE] = savedReply;
     menu_setup_screen = setup_screen;
     activeScreens.clear();
     done = false;

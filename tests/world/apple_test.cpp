@@ -41,7 +41,7 @@ TEST(AppleUpdate, HomingAndEatingStartStrictlyInsideTheirCircles) {
     };
     for (const Case& c : cases) {
         Food a = item_at(c.dx, c.dy);
-        const bool removed = a.Update(0.01f);
+        const bool removed = (a.Update(0.01f, player.x, player.y) != FoodStep::Keeps);
         EXPECT_EQ(removed, c.eaten) << c.dx << "," << c.dy;
         if (!removed) {
             EXPECT_EQ(a.homing, c.homing) << c.dx << "," << c.dy;
@@ -66,7 +66,7 @@ TEST(AppleUpdate, PullDoublesAgainstTheMotionAndWeakensClose) {
         Food a = item_at(c.dx, c.dy);
         a.vx = c.vx;
         a.vy = c.vy;
-        a.Update(0.01f);
+        a.Update(0.01f, player.x, player.y);
         EXPECT_FLOAT_EQ(a.vx, c.wantVx) << i;
         EXPECT_FLOAT_EQ(a.vy, c.wantVy) << i;
     }
@@ -84,7 +84,7 @@ TEST(AppleUpdate, YIsSteeredTowardsThePigNotTheTargetPoint) {
         a.homing = a.moving = true;
         a.collectable = false; // no eating, no homing-range scaling
         a.vy = 0;
-        a.Update(0.001f);
+        a.Update(0.001f, player.x, player.y);
         EXPECT_GT(a.vy * c.wantSign, 0) << c.y;
     }
 }
@@ -100,7 +100,7 @@ TEST(AppleUpdate, HomingSpeedIsLimitedOnEachAxis) {
         a.y = PIG_Y + (c.dx > 0 ? 5000 : -5000);
         a.homing = a.moving = true;
         a.vx = a.vy = c.v;
-        a.Update(0.1f);
+        a.Update(0.1f, player.x, player.y);
         EXPECT_EQ(a.vx, c.want);
         EXPECT_EQ(a.vy, c.want);
     }
@@ -110,7 +110,7 @@ TEST(AppleUpdate, HomingKeepsGoingOutsideTheCircleAtFullPull) {
     place_pig();
     Food a = item_at(3000, 0);
     a.homing = a.moving = true;
-    a.Update(0.01f);
+    a.Update(0.01f, player.x, player.y);
     EXPECT_FLOAT_EQ(a.vx, -50); // 2 * 2500 * 0.01
     EXPECT_FLOAT_EQ(a.x, PIG_X + 3000 - 0.5f);
 }
@@ -123,7 +123,7 @@ TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
     a.moving = true;
     a.collectable = false;
     a.vx = INFINITY;
-    EXPECT_FALSE(a.Update(0.02f));
+    EXPECT_FALSE((a.Update(0.02f, player.x, player.y) != FoodStep::Keeps));
     EXPECT_FLOAT_EQ(a.vy, 25);
     EXPECT_EQ(a.x, PIG_X);
     EXPECT_FLOAT_EQ(a.y, PIG_Y + 0.5f);
@@ -132,7 +132,7 @@ TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
 TEST(AppleUpdate, LyingItemsFarAwayStayPut) {
     place_pig();
     Food a = item_at(500, 0);
-    EXPECT_FALSE(a.Update(0.5f));
+    EXPECT_FALSE((a.Update(0.5f, player.x, player.y) != FoodStep::Keeps));
     EXPECT_EQ(a.x, PIG_X + 500);
     EXPECT_EQ(a.vx, 0);
 }
@@ -148,7 +148,7 @@ TEST(LevelFood, TwoItemsEatenInOneFrameAndTheRestUpdatedOnce) {
     for (Food* a : {lv.food.front(), lv.food.back()})
         a->homing = a->moving = true;
     const int scoreBefore = player.score;
-    lv.UpdateFood(0.01f);
+    player.Eat(lv.UpdateFood(0.01f, player.x, player.y));
     EXPECT_EQ(player.score - scoreBefore, food_points[FOOD_BANANA] + food_points[FOOD_EGG]);
     ASSERT_EQ(lv.food.size(), 2u);
     EXPECT_EQ(lv.food.front()->kind, FOOD_APPLE);
@@ -200,7 +200,8 @@ FoodState state_of(const Food& a) {
 // Every item updated in list order, as if there were no index.
 void update_every_item(std::list<Food>& food, float dt) {
     for (auto it = food.begin(); it != food.end();)
-        it = it->Update(dt) ? food.erase(it) : std::next(it);
+        it = (it->Update(dt, player.x, player.y) != FoodStep::Keeps) ? food.erase(it)
+                                                                     : std::next(it);
 }
 
 } // namespace
@@ -236,7 +237,7 @@ TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
                 lv.SpawnFood(frame % 4, int(player.x), int(player.y));
                 plain.push_back(*lv.food.back());
             }
-            lv.UpdateFood(dt);
+            player.Eat(lv.UpdateFood(dt, player.x, player.y));
             update_every_item(plain, dt);
             ASSERT_EQ(lv.food.size(), plain.size()) << "frame " << frame;
             auto want = plain.begin();

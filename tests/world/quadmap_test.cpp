@@ -20,7 +20,7 @@ struct Tree {
     std::vector<std::unique_ptr<SceneryPicture>> owned;
 
     SceneryPicture* Add(int x, int y, bool checkSpot = true) {
-        owned.push_back(std::make_unique<SceneryPicture>(x, y, 0, 29));
+        owned.push_back(std::make_unique<SceneryPicture>(x, y, 29, 0));
         root.Insert(owned.back().get(), checkSpot);
         return owned.back().get();
     }
@@ -106,7 +106,7 @@ TEST(QuadMapInsert, BoundsAreInclusiveAndRefusalsAreReported) {
 
 TEST(QuadMapInsert, TryInsertTellsTheCreatorWhetherItWasKept) {
     SceneryIndex root(100, 100, 0, 0, 3);
-    SceneryPicture a(10, 10, 0, 1), b(11, 10, 0, 1), c(500, 10, 0, 1);
+    SceneryPicture a(10, 10, 1, 0), b(11, 10, 1, 0), c(500, 10, 1, 0);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(root.TryInsert(&a, true));
     EXPECT_FALSE(root.TryInsert(&b, true));
@@ -237,7 +237,7 @@ TEST(QuadMapSerialize, EmptyTreeIsFourZeroBytes) {
 
 TEST(QuadMapSerialize, RecordsAreLittleEndianXYPictureFlag) {
     SceneryIndex root(100000, 100000, 0, 0, 3);
-    SceneryPicture o(0x0102, 5, 7, 0x2A); // flag 7, picture 0x2A
+    SceneryPicture o(0x0102, 5, 0x2A, 7); // picture 0x2A, flag 7
     root.Insert(&o, true);
     TmpFile tmp;
     root.Serialize(tmp.f);

@@ -219,7 +219,7 @@ TEST(SceneryAndFoodDraw, PicturesStandOnTheirAnchorAndFoodIsCentred) {
     lv.AddScenery(100, 300, 23);  // not a picture: nothing is drawn
     lv.AddScenery(200, 300, 999); // beyond the datafile: nothing is drawn
     testing::internal::GetCapturedStdout();
-    SceneryPicture* flagged = new SceneryPicture(600, 300, 3, 29);
+    SceneryPicture* flagged = new SceneryPicture(600, 300, 29, 3);
     ASSERT_TRUE(lv.scenery->TryInsert(flagged, true));
     lv.AddFood(250, 150, FOOD_APPLE);
     lv.AddFood(500, 450, FOOD_CARROT);
@@ -269,7 +269,8 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
         a.y = player.y + c.dy;
         a.moving = true;
         a.collectable = false;
-        EXPECT_EQ(a.Update(0.0001f), c.removed) << c.dx << "," << c.dy;
+        EXPECT_EQ((a.Update(0.0001f, player.x, player.y) != FoodStep::Keeps), c.removed)
+            << c.dx << "," << c.dy;
     }
 }
 

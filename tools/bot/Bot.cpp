@@ -12,6 +12,7 @@
 #include "screens/Game.h"
 #include "program/FrameLoop.h"
 #include "world/Level.h"
+#include "screens/Input.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ bool ground_rises_ahead() {
 // One frame in the order of the play screen's update. 1: level complete, -1: caught, 0: on.
 int play_frame(int* collected, int* lost) {
     game.playTime += BOT_STEP;
-    if (player.UpdatePig(BOT_STEP))
+    if ((player.UpdatePig(BOT_STEP, input_read_pig()) != PigOutcome::Running))
         return 1;
     const int beforeContact = bot_carried();
-    if (chaser.UpdateChaser(BOT_STEP))
+    if ((chaser.UpdateChaser(BOT_STEP, player, game.playTime) != PigOutcome::Running))
         return -1;
     const int afterContact = bot_carried();
     if (lost)
         *lost += beforeContact - afterContact;
     if (collected) {
-        level->UpdateFood(BOT_STEP);
+        player.Eat(level->UpdateFood(BOT_STEP, player.x, player.y));
         *collected += bot_carried() - afterContact;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "screens/Game.h"
 #include "program/FrameLoop.h"
 #include "world/Level.h"
+#include "screens/Input.h"
 
 namespace {
 
@@ -109,18 +110,18 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
             if (run.jumps++ == 0)
                 run.firstJumpX = player.x;
         }
-        if (player.UpdatePig(dt)) {
+        if ((player.UpdatePig(dt, input_read_pig()) != PigOutcome::Running)) {
             run.finished = true;
             break;
         }
         const int beforeContact = bot_carried();
-        if (chaser.UpdateChaser(dt)) {
+        if ((chaser.UpdateChaser(dt, player, game.playTime) != PigOutcome::Running)) {
             run.caught = true;
             break;
         }
         const int afterContact = bot_carried();
         run.lost += beforeContact - afterContact;
-        level->UpdateFood(dt);
+        player.Eat(level->UpdateFood(dt, player.x, player.y));
         run.collected += bot_carried() - afterContact;
         camera_follow(game.camX, game.camY, player.x, player.y, rules.screenW, rules.screenH,
                       width);

@@ -15,27 +15,11 @@
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
+#include "Pictures.h"
 #include "Sky.h"
 
 static const char* const ground_names[] = {"grass", "ice", "hay", "wood"};
 static const char* const food_names[] = {"apple", "banana", "egg", "carrot"};
-
-static std::string upper(std::string s) {
-    for (char& ch : s)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-static bool parse_int(const std::string& s, int& v) {
-    if (s.empty())
-        return false;
-    std::istringstream is(s);
-    long long t;
-    if (!(is >> t) || !is.eof() || t < INT32_MIN || t > INT32_MAX)
-        return false;
-    v = int(t);
-    return true;
-}
 
 // A name from the table, or a plain number for kinds the table does not name.
 static bool parse_kind(const std::string& s, const char* const* names, int count, int& v) {
@@ -44,62 +28,7 @@ static bool parse_kind(const std::string& s, const char* const* names, int count
             v = i;
             return true;
         }
-    return parse_int(s, v);
-}
-
-bool Manifest::Load(const std::string& path, std::string& err) {
-    std::ifstream in(path);
-    if (!in) {
-        err = "cannot read the picture list " + path;
-        return false;
-    }
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        lineNo++;
-        std::istringstream is(line);
-        std::string index, kind, name;
-        if (!(is >> index) || index[0] == '#')
-            continue;
-        int i;
-        if (!parse_int(index, i) || !(is >> kind >> name)) {
-            err = path + ":" + std::to_string(lineNo) + ": expected index, kind and NAME";
-            return false;
-        }
-        byName[upper(name)] = i;
-        byIndex[i] = upper(name);
-    }
-    return true;
-}
-
-bool Manifest::LoadPictures(const std::string& path, std::string& err) {
-    set_color_depth(32); // else every bitmap loads as 8-bit
-    DATAFILE* data = load_datafile(path.c_str());
-    if (!data) {
-        err = "cannot read the pictures of " + path;
-        return false;
-    }
-    for (int i = 0; data[i].type != DAT_END; i++) {
-        if (data[i].type != DAT_BITMAP)
-            continue;
-        BITMAP* b = static_cast<BITMAP*>(data[i].dat);
-        PictureShape& s = shapes[i];
-        s.w = b->w;
-        s.h = b->h;
-        s.opaque.assign(size_t(b->w) * size_t(b->h), false);
-        const int mask = bitmap_mask_color(b);
-        for (int y = 0; y < b->h; y++)
-            for (int x = 0; x < b->w; x++)
-                s.opaque[size_t(y) * size_t(b->w) + size_t(x)] = getpixel(b, x, y) != mask;
-    }
-    unload_datafile(data);
-    return true;
-}
-
-const PictureShape& Manifest::Shape(int picture) const {
-    static const PictureShape standard;
-    const auto s = shapes.find(picture);
-    return s == shapes.end() ? standard : s->second;
+    return text_parse_int(s, v);
 }
 
 int leveltext_slope(bool smooth, int c0, int h0, int c1, int h1, int c) {
@@ -156,7 +85,7 @@ bool Compiler::Terrain(const Line& l) {
         int h;
         if (lastColumn >= 0)
             return Fail(l, "the terrain has already started");
-        if (w.size() < 2 || w.size() > 3 || !parse_int(w[1], h) || h < 0)
+        if (w.size() < 2 || w.size() > 3 || !text_parse_int(w[1], h) || h < 0)
             return Fail(l, "expected: start HEIGHT [KIND], with HEIGHT >= 0");
         if (w.size() == 3 && !parse_kind(w[2], ground_names, 4, startKind))
             return Fail(l, "unknown ground kind " + w[2]);
@@ -166,7 +95,7 @@ bool Compiler::Terrain(const Line& l) {
         return true;
     }
     int x, h, kind;
-    if (w.size() != 4 || !parse_int(w[1], x) || !parse_int(w[2], h))
+    if (w.size() != 4 || !text_parse_int(w[1], x) || !text_parse_int(w[2], h))
         return Fail(l, "expected: " + w[0] + " X HEIGHT KIND");
     if (!parse_kind(w[3], ground_names, 4, kind))
         return Fail(l, "unknown ground kind " + w[3]);
@@ -193,15 +122,15 @@ bool Compiler::Terrain(const Line& l) {
 bool Compiler::Food(const Line& l) {
     const std::vector<std::string>& w = l.words;
     int x, kind, count = 1, step = 0;
-    if ((w.size() != 4 && w.size() != 6) || !parse_int(w[1], x))
+    if ((w.size() != 4 && w.size() != 6) || !text_parse_int(w[1], x))
         return Fail(l, "expected: food X Y KIND [COUNT STEP]");
     if (!parse_kind(w[3], food_names, 4, kind) || kind < FOOD_APPLE || kind > FOOD_CARROT)
         return Fail(l, "unknown food " + w[3]);
-    if (w.size() == 6 && (!parse_int(w[4], count) || !parse_int(w[5], step) || count < 1))
+    if (w.size() == 6 && (!text_parse_int(w[4], count) || !text_parse_int(w[5], step) || count < 1))
         return Fail(l, "COUNT must be at least 1 and STEP a number");
     const bool aboveGround = w[2][0] == '^';
     int y;
-    if (!parse_int(aboveGround ? w[2].substr(1) : w[2], y))
+    if (!text_parse_int(aboveGround ? w[2].substr(1) : w[2], y))
         return Fail(l, "Y must be a number, or ^N for N px above the ground");
     for (int n = 0; n < count; n++) {
         const int fx = x + n * step;
@@ -220,16 +149,16 @@ bool Compiler::Food(const Line& l) {
 bool Compiler::Scenery(const Line& l) {
     const std::vector<std::string>& w = l.words;
     int x, picture, y;
-    if ((w.size() != 3 && w.size() != 4) || !parse_int(w[1], x))
+    if ((w.size() != 3 && w.size() != 4) || !text_parse_int(w[1], x))
         return Fail(l, "expected: scenery X NAME [Y]");
-    const auto named = manifest.byName.find(upper(w[2]));
+    const auto named = manifest.byName.find(text_upper(w[2]));
     if (named != manifest.byName.end())
         picture = named->second;
-    else if (!parse_int(w[2], picture))
+    else if (!text_parse_int(w[2], picture))
         return Fail(l, "no picture is called " + w[2]);
     const PictureShape& shape = manifest.Shape(picture);
     if (w.size() == 4) {
-        if (!parse_int(w[3], y))
+        if (!text_parse_int(w[3], y))
             return Fail(l, "Y must be a number");
     } else if (!Ground(l, x, y)) {
         return false;

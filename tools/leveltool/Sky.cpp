@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "Crowding.h"
-#include "LevelText.h"
+#include "Pictures.h"
 #include "world/Level.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
@@ -244,7 +244,7 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
         const PictureShape& s = manifest.Shape(pic);
         bottom = std::max(bottom, s.h - 64); // the index covers anchors at y >= 0 only
         SceneryPicture* obj =
-            new SceneryPicture(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), 0, pic);
+            new SceneryPicture(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), pic, 0);
         const Box b = box_of(*obj, s);
         for (const auto& o : boxes)
             if (o.second.second == layer && b.Meets(o.second.first, 12)) {

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "platform/MediaIndex.h"
+#include "platform/ReadFile.h"
 
 namespace {
 
@@ -189,17 +190,15 @@ bool check_object(Walk& w, int index, Problem fail) {
 
 bool datafile_check_file(const char* path, std::string& why) {
     Problem fail{why};
-    if (!exists(path))
-        return fail("there is no such file");
+    std::string instead;
+    std::unique_ptr<PACKFILE, int (*)(PACKFILE*)> f(readfile_pack_open(path, instead), pack_fclose);
+    if (!f)
+        return fail(instead);
     const uint64_t bytes = file_size_ex(path);
     if (bytes > uint64_t(MAX_FILE_BYTES))
         return fail("it is " + std::to_string(bytes) +
                     " bytes long, larger than any datafile "
                     "of this game");
-    errno = 0;
-    std::unique_ptr<PACKFILE, int (*)(PACKFILE*)> f(pack_fopen(path, F_READ), pack_fclose);
-    if (!f)
-        return fail(std::string("it cannot be opened (") + strerror(errno ? errno : EIO) + ")");
     Walk w(f.get(), int64_t(bytes));
     if (!w.Take(12))
         return fail("it is " + std::to_string(bytes) + " bytes long, too short for a datafile");

@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <string>
 
-// Replaces path with the bytes: written to a temporary file beside it ("<name>.tmp-XXXXXX")
-// and renamed over it, or in place when the folder takes no new file but the file may be
-// written (its mode is kept). A failed write leaves the old file whole, puts the reason into
-// reason and returns false.
-bool safefile_write(const char* path, const void* bytes, size_t size, std::string* reason);
-// Removes the temporary files that a run killed mid-write left beside path.
+// Replaces path with the bytes: written to a temporary file beside it ("<name>.tmp-XXXXXX",
+// made by mkstemp) and renamed over it, or in place when the folder takes no new file but the
+// file there is the player's own regular file, not a link (its mode is kept). The first write
+// that fails ends the attempt. A failed write leaves the old file whole and no temporary file,
+// puts the reason into reason and returns false. sync: on the disk before the rename (the
+// score; a screenshot held on F12, written every frame, need not wait for the disk).
+bool safefile_write(const char* path, const void* bytes, size_t size, std::string* reason,
+                    bool sync = true);
+// Removes the temporary files that a run killed mid-write left beside path (the player's
+// own files only).
 void safefile_remove_leftovers(const char* path);

@@ -5,11 +5,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/ReadFile.h"
 
 namespace {
 
@@ -61,9 +62,10 @@ std::string check_patch_file(const std::string& path) {
     std::string problem = not_a_file(path);
     if (!problem.empty())
         return problem;
-    File f(fopen(path.c_str(), "rb"));
+    std::string why;
+    File f(readfile_fopen(path.c_str(), why));
     if (!f)
-        return path + " cannot be read";
+        return path + " cannot be read: " + why;
     if (!starts_with_patch_magic(f.get()))
         return path + " is not a patch file";
     return "";
@@ -72,9 +74,15 @@ std::string check_patch_file(const std::string& path) {
 // DIGMID's index: "N file" per program (1-128), and the drum kit as "129 begin_multipatch",
 // "KEY file" lines, "end_multipatch".
 std::string check_index(const std::string& path) {
-    std::ifstream in(path);
-    if (!in)
-        return path + " cannot be read";
+    std::string why, text;
+    if (File f{readfile_fopen(path.c_str(), why)}) {
+        char chunk[4096];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f.get())) > 0;)
+            text.append(chunk, n);
+    } else {
+        return path + " cannot be read: " + why;
+    }
+    std::istringstream in(text);
     int patches = 0, number = 0;
     for (std::string line; std::getline(in, line);) {
         number++;
@@ -113,9 +121,10 @@ bool be32(FILE* f, int64_t& out) {
 // properties, type, two sizes and payload. Patches must be patches, and the index that DIGMID
 // reads first ("default_cfg") must be there.
 std::string check_datafile(const std::string& path) {
-    File f(fopen(path.c_str(), "rb"));
+    std::string why;
+    File f(readfile_fopen(path.c_str(), why));
     if (!f)
-        return path + " cannot be read";
+        return path + " cannot be read: " + why;
     fseek(f.get(), 0, SEEK_END);
     const int64_t size = ftell(f.get());
     fseek(f.get(), 0, SEEK_SET);

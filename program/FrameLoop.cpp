@@ -16,6 +16,7 @@
 #include "render/DisplaySetup.h"
 #include "platform/Joystick.h"
 #include "platform/Pacing.h"
+#include "platform/ReadFile.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "platform/Sound.h"
@@ -45,8 +46,12 @@ void load_songs() {
     for (int i = 0; i < SONG_COUNT; i++) {
         char name[32];
         snprintf(name, sizeof name, "media/%s.mid", songfile[i]);
-        midi[i] = load_midi(name);
-        if (!midi[i])
+        // Allegro opens the song by its name and would wait on a FIFO for ever.
+        std::string why;
+        midi[i] = readfile_check(name, why) ? load_midi(name) : nullptr;
+        if (!midi[i] && !why.empty())
+            printf("Error reading %s: %s\n", name, why.c_str());
+        else if (!midi[i])
             printf("Error reading %s\n", name);
     }
 }

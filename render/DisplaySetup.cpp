@@ -3,11 +3,13 @@
 #include <alleggl.h>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "platform/Datafile.h"
 #include "platform/Display.h"
 #include "platform/Logfile.h"
 #include "platform/Pacing.h"
+#include "platform/ReadFile.h"
 #include "render/GlCompat.h"
 #include "render/Text.h"
 
@@ -90,6 +92,10 @@ bool setup_screen(bool want_fullscreen) {
     glClearColor(0.03125f, 0.75f, 0.9140625f, 0.0f);
 
     for (const FontSlot& slot : font_slots) {
+        // FreeType opens the file by its name and would wait on a FIFO for ever.
+        std::string why;
+        if (!readfile_check(slot.path, why))
+            fatal_error("FATAL ERROR: Could not load the font \"%s\": %s.", slot.path, why.c_str());
         *slot.font = text_load_font(slot.path, slot.size);
         if (!*slot.font)
             fatal_error("FATAL ERROR: Could not load the font \"%s\".", slot.path);

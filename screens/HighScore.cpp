@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 
 int highscore_read(const char* path) {
-    FILE* f = fopen(path, "rb");
+    std::string why;
+    FILE* f = readfile_fopen(path, why);
     if (!f)
         return 0;
     unsigned char bytes[4] = {0, 0, 0, 0};

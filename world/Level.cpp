@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ReadFile.h"
 #include "render/GlCompat.h"
 #include "world/Food.h"
 #include "world/BinaryIO.h"
@@ -127,9 +128,11 @@ static std::string read_level(Level& lv, FILE* f) {
 
 bool Level::Load(const char* path) {
     printf("Opening level file %s\n", path);
-    File f(fopen(path, "rb"));
+    std::string why;
+    File f(readfile_fopen(path, why));
     if (!f) {
-        allegro_message("Error reading %s", path);
+        printf("Error reading %s: %s\n", path, why.c_str());
+        allegro_message("Error reading %s: %s", path, why.c_str());
         return false;
     }
     Level fresh;

@@ -228,6 +228,73 @@ TEST_F(HighscoreTest, AScoreThatCannotBeSavedIsToldAndTheOldFileStays) {
     }
 }
 
+TEST_F(HighscoreTest, NothingIsWrittenThroughALinkOrIntoAnotherUsersFile) {
+    // A folder someone else controls may hold "grubbo.hi" as a link to any file of the
+    // player's; the player saves (as another user when the test runs as root).
+    const bool root = geteuid() == 0;
+    const uid_t player = root ? 65534 : geteuid();
+    const gid_t group = root ? 65534 : getegid();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::vector<unsigned char> notes(1892);
+    for (size_t i = 0; i < notes.size(); i++)
+        notes[i] = static_cast<unsigned char>("My notes. "[i % 10]);
+    enum Target { LINK_TO_NOTES, OTHER_USERS_FILE };
+    struct Case {
+        const char* name;
+        Target target;
+        mode_t folder;
+        bool saved;
+        const char* reason;
+    } cases[] = {
+        {"read-only folder, a link to the player's notes", LINK_TO_NOTES, 0555, false,
+         "Permission denied (the file there is a link, never written through)"},
+        {"writable folder, a link to the player's notes: the link is replaced", LINK_TO_NOTES, 0755,
+         true, ""},
+        {"read-only folder, another user's file open to all", OTHER_USERS_FILE, 0555, false,
+         "Permission denied (the file there is another user's)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target == OTHER_USERS_FILE && !root)
+            continue; // no other user's file can be made without root
+        const std::string folder = Scratch("player");
+        const std::string victim = Scratch("notes.txt");
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/grubbo.hi";
+        write_bytes(victim, notes);
+        if (c.target == LINK_TO_NOTES) {
+            ASSERT_EQ(chown(victim.c_str(), player, group), 0);
+            ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+            ASSERT_EQ(lchown(path.c_str(), player, group), 0);
+        } else {
+            write_bytes(path, notes);
+            ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        }
+        ASSERT_EQ(chown(folder.c_str(), player, group), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+
+        // Above what the notes' first four bytes read as, so that the save is one to report.
+        const int score = 2000000000;
+        const Outcome got = save_in_child(path, score, true, 0);
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(got.saved, c.saved) << got.out;
+        EXPECT_EQ(read_bytes(victim), notes);
+        if (c.saved) {
+            struct stat st;
+            ASSERT_EQ(lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(highscore_read(path.c_str()), score);
+        } else {
+            EXPECT_EQ(got.out, "Could not save the high score to " + path + ": " + c.reason + "\n");
+            if (c.target == OTHER_USERS_FILE) {
+                EXPECT_EQ(read_bytes(path), notes);
+            }
+        }
+        EXPECT_EQ(files_in(folder), std::vector<std::string>{"grubbo.hi"});
+    }
+}
+
 TEST_F(HighscoreTest, WriteKeepsTheFileMode) {
     write_bytes(Scratch("grubbo.hi"), {1, 0, 0, 0});
     ASSERT_EQ(chmod(Scratch("grubbo.hi").c_str(), 0600), 0);

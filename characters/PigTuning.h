@@ -23,21 +23,21 @@ constexpr float LEFT_BOUND = 12;          // px: the pig never leaves the level'
 constexpr int LEVEL_END_MARGIN = 16;      // px before the right end where the level is complete
 
 // Jumping: 750 px/s against 1250 px/s^2 rises 225 px in 0.6 s, clear of any landmark.
-constexpr float GRAVITY = 1250;       // px/s^2
-constexpr float JUMP_SPEED = -750;    // px/s, upwards
-constexpr float PIG_JUMP_REACH = 5;   // px from the surface within which a jump takes off
-constexpr float SOUND_FALLOFF = 25;   // px per step of a jump sound's volume and pan
+constexpr float GRAVITY = 1250;     // px/s^2
+constexpr float JUMP_SPEED = -750;  // px/s, upwards
+constexpr float PIG_JUMP_REACH = 5; // px from the surface within which a jump takes off
+constexpr float SOUND_FALLOFF = 25; // px per step of a jump sound's volume and pan
 
 // The chaser: its clock runs faster than the pig's, and twice as fast again when it is far
 // behind, so a good run can outpace it for a while but never lose it.
-constexpr float CHASER_CLOCK = 1.1f;          // times the level's clock
-constexpr float CATCH_UP_DISTANCE = 2048;     // px behind beyond which its clock doubles
-constexpr float CHASER_SPEED_LIMIT = 937.5f;  // px/s: 1.25 times the pig's
-constexpr float CHASER_JUMP_SPEED = 250;      // px/s: it jumps only when slower than this,
-constexpr float CHASER_JUMP_REACH = 64;       // px: and when the pig is this far ahead or above
-constexpr float CHASER_HOLD_TIME = 3;         // s of level time it waits out of sight above
-constexpr float HOLD_Y = -500;                // px: where it waits
-constexpr float CONTACT = 16;                 // px on both axes within which it touches the pig
-constexpr float CONTACT_GRACE = 5;            // s of level time before a touch counts
+constexpr float CHASER_CLOCK = 1.1f;         // times the level's clock
+constexpr float CATCH_UP_DISTANCE = 2048;    // px behind beyond which its clock doubles
+constexpr float CHASER_SPEED_LIMIT = 937.5f; // px/s: 1.25 times the pig's
+constexpr float CHASER_JUMP_SPEED = 250;     // px/s: it jumps only when slower than this,
+constexpr float CHASER_JUMP_REACH = 64;      // px: and when the pig is this far ahead or above
+constexpr float CHASER_HOLD_TIME = 3;        // s of level time it waits out of sight above
+constexpr float HOLD_Y = -500;               // px: where it waits
+constexpr float CONTACT = 16;                // px on both axes within which it touches the pig
+constexpr float CONTACT_GRACE = 5;           // s of level time before a touch counts
 // s of contact per item lost: about 11 items a frame at 60 fps, so a long hold empties the pig.
 constexpr float LOSS_INTERVAL = 0.0016666667f;

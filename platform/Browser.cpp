@@ -22,4 +22,3 @@ void browser_open(const char* url) {
     }
     waitpid(child, nullptr, 0);
 }
-

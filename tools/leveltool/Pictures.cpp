@@ -77,4 +77,3 @@ const PictureShape& Manifest::Shape(int picture) const {
     const auto s = shapes.find(picture);
     return s == shapes.end() ? standard : s->second;
 }
-

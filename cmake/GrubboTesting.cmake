@@ -24,7 +24,7 @@ function(grubbo_gl_test name)
   set_tests_properties(${name} PROPERTIES LABELS drawing RESOURCE_LOCK display SKIP_RETURN_CODE 77)
 endfunction()
 
-# End-to-end tests: a bash script that sources tests/e2e/e2e_lib.sh, starts its own Xvfb and
+# End-to-end tests: a bash script that sources tests/support/e2e_lib.sh, starts its own Xvfb and
 # drives the real game. The script finds the game in GRUBBO_BINARY, the built run directory in
 # GRUBBO_RUN_DIR (copy it with e2e_make_rundir before changing anything), the library in
 # GRUBBO_E2E_LIB and the window-closing helper in E2E_CLOSE_WINDOW.
@@ -42,7 +42,7 @@ function(grubbo_e2e_test name script)
     LABELS "e2e;${E2E_LABELS}"
     TIMEOUT ${E2E_TIMEOUT}
     SKIP_RETURN_CODE 77
-    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/e2e/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;${E2E_ENVIRONMENT}")
+    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/support/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;${E2E_ENVIRONMENT}")
 endfunction()
 
 # Benchmarks (Google Benchmark): built with the rest, run by hand, never part of the test run.

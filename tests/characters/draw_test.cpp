@@ -10,7 +10,7 @@
 #include "render/GlCompat.h"
 #include "platform/Datafile.h"
 #include "world/Level.h"
-#include "tests/world/ShippedContent.h"
+#include "shipped_content.h"
 
 namespace {
 

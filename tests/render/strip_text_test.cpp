@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FontReference.h"
+#include "font_reference.h"
 #include "gl_support.h"
 #include "render/GlyphBatch.h"
 #include "render/Text.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../render/FontReference.h"
-#include "../world/ShippedContent.h"
-#include "../world/TerrainReference.h"
+#include "font_reference.h"
+#include "shipped_content.h"
+#include "terrain_reference.h"
 #include "characters/Pig.h"
 #include "gl_support.h"
 #include "render/Text.h"

@@ -20,7 +20,7 @@
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
-#include "LevelSnapshot.h"
+#include "level_snapshot.h"
 #include "fuzz_support.h"
 
 namespace {

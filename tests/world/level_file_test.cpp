@@ -15,7 +15,7 @@
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
-#include "LevelSnapshot.h"
+#include "level_snapshot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
-#include "ShippedContent.h"
+#include "shipped_content.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Crowding.h"
-#include "ShippedContent.h"
+#include "shipped_content.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 

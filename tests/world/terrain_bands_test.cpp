@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "../support/gl_support.h"
+#include "gl_support.h"
 #include "render/GlCompat.h"
 #include "platform/Datafile.h"
 #include "characters/Pig.h"
 #include "world/Food.h"
 #include "world/Level.h"
 
-#include "ShippedContent.h"
-#include "TerrainReference.h"
+#include "shipped_content.h"
+#include "terrain_reference.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 

@@ -13,7 +13,7 @@
 #include "DatafileWriter.h"
 #include "Sfx.h"
 #include "Song.h"
-#include "play_support.h"
+#include "sound_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DatafileCases.h"
+#include "datafile_cases.h"
 
 #include <algorithm>
 #include <cstdio>

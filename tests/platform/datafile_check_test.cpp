@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DatafileCases.h"
+#include "datafile_cases.h"
 #include "DatafileWriter.h"
 #include "Media.h"
 #include "platform/DatafileCheck.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "DatafileCases.h"
+#include "datafile_cases.h"
 #include "DatafileWriter.h"
 
 namespace {

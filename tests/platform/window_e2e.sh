@@ -45,4 +45,4 @@ for missing in media/grubbo.dat fonts/vinet.ttf fonts/HoboStd.ttf; do
     grep -qF "\"$missing\"" "$E2E_LOG" || e2e_fail "standard output does not name $missing"
 done
 
-echo "e2e_shell_window: passed"
+echo "platform_window_e2e: passed"

@@ -13,7 +13,7 @@
 #include "world/Food.h"
 #include "world/Level.h"
 
-#include "ShippedContent.h"
+#include "shipped_content.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "display_check.h"
-#include "play_support.h"
+#include "sound_support.h"
 #include "platform/Sound.h"
 
 std::string play_capture;

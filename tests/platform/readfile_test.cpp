@@ -78,8 +78,8 @@ bool make(const Case& c, const std::string& path, const std::string& dir) {
             return false;
         path.copy(address.sun_path, path.size());
         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool made = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address),
-                                         sizeof address) == 0;
+        const bool made =
+            s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         if (s >= 0)
             close(s);
         return made;

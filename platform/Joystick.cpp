@@ -10,7 +10,7 @@ constexpr float JOY_REPEAT = 0.333f; // s between two gated answers
 // Of Allegro's -128..127: a quarter of the range, where Linux's driver sets its digital flags.
 constexpr int DEAD_ZONE = 32;
 
-enum class JoyInput { Left, Right, Up, Down, Button0, LastButton };
+enum class JoyInput { Left, Right, Up, Down, Button };
 
 int stick_count(const JOYSTICK_INFO& j) {
     return std::clamp(j.num_sticks, 0, MAX_JOYSTICK_STICKS);
@@ -55,16 +55,21 @@ bool stick_pushed(const JOYSTICK_INFO& j, int s, int axis, bool positive) {
     return s >= 0 && j.stick[s].num_axis > axis && pushed(j.stick[s].axis[axis], positive);
 }
 
+// A button the pad has, held down; JOY_LAST_BUTTON is the pad's last, whatever it has.
+bool button_down(const JOYSTICK_INFO& j, int index) {
+    const int buttons = std::min(j.num_buttons, MAX_JOYSTICK_BUTTONS);
+    if (index == JOY_LAST_BUTTON)
+        index = j.num_buttons <= MAX_JOYSTICK_BUTTONS ? buttons - 1 : -1;
+    return index >= 0 && index < buttons && j.button[index].b;
+}
+
 // Reads joystick 0 as the last poll_joystick left it.
-bool joy_active(Joystick& js, JoyInput input) {
+bool joy_active(Joystick& js, JoyInput input, int button = 0) {
     if (num_joysticks <= 0)
         return false;
     const JOYSTICK_INFO& j = joy[0];
-    if (input == JoyInput::Button0)
-        return j.num_buttons > 0 && j.button[0].b;
-    if (input == JoyInput::LastButton)
-        return j.num_buttons > 0 && j.num_buttons <= MAX_JOYSTICK_BUTTONS &&
-               j.button[j.num_buttons - 1].b;
+    if (input == JoyInput::Button)
+        return button_down(j, button);
 
     const int main = main_stick(j);
     int pad = pad_stick(j, main);
@@ -79,10 +84,10 @@ bool joy_active(Joystick& js, JoyInput input) {
     return stick_pushed(j, main, axis, positive) || stick_pushed(j, pad, axis, positive);
 }
 
-bool joy_query(Joystick& js, bool gated, JoyInput input) {
+bool joy_query(Joystick& js, bool gated, JoyInput input, int button = 0) {
     if (gated && js.sinceLastInput < JOY_REPEAT)
         return false;
-    if (!joy_active(js, input))
+    if (!joy_active(js, input, button))
         return false;
     js.sinceLastInput = 0;
     return true;
@@ -103,10 +108,13 @@ bool Joystick::Down(bool gated) {
     return joy_query(*this, gated, JoyInput::Down);
 }
 bool Joystick::FirstButton(bool gated) {
-    return joy_query(*this, gated, JoyInput::Button0);
+    return joy_query(*this, gated, JoyInput::Button, 0);
 }
 bool Joystick::LastButton(bool gated) {
-    return joy_query(*this, gated, JoyInput::LastButton);
+    return joy_query(*this, gated, JoyInput::Button, JOY_LAST_BUTTON);
+}
+bool Joystick::Button(int index, bool gated) {
+    return joy_query(*this, gated, JoyInput::Button, index);
 }
 bool Joystick::readkey_check() const {
     return sinceLastInput >= JOY_REPEAT;

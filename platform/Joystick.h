@@ -4,6 +4,8 @@
 // quarter of its range, so a drifting stick does nothing.
 #pragma once
 
+constexpr int JOY_LAST_BUTTON = -1; // the pad's last button, however many it has
+
 class Joystick {
   public:
     float sinceLastInput = 0; // seconds since a query last reported input; the loop adds dt
@@ -17,6 +19,9 @@ class Joystick {
     bool Down(bool gated);
     bool FirstButton(bool gated);
     bool LastButton(bool gated);
+    // Button index (from 0) held, or the last one for JOY_LAST_BUTTON; false for a button the
+    // pad does not have. What the player's bindings ask (platform/Bindings.h).
+    bool Button(int index, bool gated);
     bool readkey_check() const;
 
     // Installs the driver at start-up; with no joystick found, Search looks again.

@@ -47,8 +47,10 @@ bool options_parse(int argc, char** argv, GameOptions& out, std::string& error) 
             out.version = true;
         } else if (arg == "-f" || arg == "--fullscreen") {
             out.fullscreen = true;
+            out.displayChosen = true;
         } else if (arg == "-w" || arg == "--window") {
             out.fullscreen = false;
+            out.displayChosen = true;
         } else if (arg == "--datadir" || arg == "-d") {
             if (i + 1 >= argc || !*argv[i + 1]) {
                 error = "option " + arg + " needs a folder";
@@ -78,7 +80,9 @@ std::string options_usage(const char* program) {
            "\n"
            "Started in a folder that holds media/grubbo.dat (such as a build's run/ folder), the\n"
            "game reads and writes there. Otherwise the high score and screenshots are kept in\n"
-           "$XDG_DATA_HOME/grubbo (by default ~/.local/share/grubbo).\n";
+           "$XDG_DATA_HOME/grubbo (by default ~/.local/share/grubbo), and the settings\n"
+           "(grubbo.cfg, see grubbo(6)) in $XDG_CONFIG_HOME/grubbo (by default "
+           "~/.config/grubbo).\n";
 }
 
 DataSearch paths_find_data(const std::string& datadir, const std::string& builtin,
@@ -134,6 +138,28 @@ std::string paths_player_dir(const char* xdg_data_home, const char* home) {
 
 std::string player_file(const char* name) {
     return player_dir.empty() ? name : player_dir + "/" + name;
+}
+
+std::string paths_settings_dir(const char* xdg_config_home, const char* home) {
+    if (xdg_config_home && xdg_config_home[0] == '/')
+        return std::string(xdg_config_home) + "/grubbo";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config/grubbo";
+    return "";
+}
+
+std::string settings_path(const char* name) {
+    return settings_dir.empty() ? name : settings_dir + "/" + name;
+}
+
+bool settings_dir_ready(std::string& reason) {
+    if (settings_dir.empty())
+        return true;
+    if (settings_dir[0] != '/') {
+        reason = "no home folder to keep it in";
+        return false;
+    }
+    return make_dirs(settings_dir, reason);
 }
 
 bool player_dir_ready(std::string& reason) {

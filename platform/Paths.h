@@ -4,7 +4,8 @@
 // tests): the game reads and writes there, as it always has. Otherwise the data comes from
 // --datadir, the folder compiled in at build time or the executable's own folder, in that order;
 // main changes into it, so every relative path of the game stays as it is, and the player's files
-// go to $XDG_DATA_HOME/grubbo (~/.local/share/grubbo by default).
+// go to $XDG_DATA_HOME/grubbo (~/.local/share/grubbo by default), the settings to
+// $XDG_CONFIG_HOME/grubbo (~/.config/grubbo).
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@
 struct GameOptions {
     bool help = false;
     bool version = false;
-    bool fullscreen = false; // the display opened first: a window, or the full screen
-    std::string datadir;     // empty: look in the usual places
+    bool fullscreen = false;    // the display opened first: a window, or the full screen
+    bool displayChosen = false; // -f or -w given: the settings file's choice is not used
+    std::string datadir;        // empty: look in the usual places
 };
 
 // Parses argv. False with a message in error for an unknown option or a missing argument.
@@ -49,3 +51,13 @@ extern std::string player_dir;
 std::string player_file(const char* name);
 // Makes the player's folder (and its parents) when missing; false with the reason otherwise.
 bool player_dir_ready(std::string& reason);
+
+// The settings folder of an installed game: $XDG_CONFIG_HOME/grubbo when that is an absolute
+// path, else HOME/.config/grubbo. Empty when neither is known.
+std::string paths_settings_dir(const char* xdg_config_home, const char* home);
+// Where the settings file goes for this run: "" for the working folder (a run folder keeps it
+// beside the data, as it keeps the high score), or an absolute folder. Set once by main.
+extern std::string settings_dir;
+// The settings file's full name; and the folder made when missing, as player_dir_ready does.
+std::string settings_path(const char* name);
+bool settings_dir_ready(std::string& reason);

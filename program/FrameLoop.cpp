@@ -18,6 +18,7 @@
 #include "platform/Pacing.h"
 #include "platform/ReadFile.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/Signals.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
@@ -82,16 +83,21 @@ void loop_music_step() {
 }
 
 void loop_collect_keys(std::vector<int>& keylist) {
-    while (keypressed())
-        keylist.push_back(readkey() >> 8);
+    const Bindings& b = settings.bindings;
+    while (keypressed()) {
+        // The screens read the default keys: a bound key arrives as its action's.
+        const int code = bindings_list_code(b, readkey() >> 8);
+        if (code)
+            keylist.push_back(code);
+    }
     // Each successful query resets the shared gate, so at most one of these per frame.
     if (joystick.Up(true))
         keylist.push_back(KEY_UP);
     else if (joystick.Down(true))
         keylist.push_back(KEY_DOWN);
-    if (joystick.FirstButton(true))
+    if (joystick.Button(b.buttons[BIND_PAD_JUMP], true))
         keylist.push_back(KEY_ENTER);
-    if (joystick.LastButton(true))
+    if (joystick.Button(b.buttons[BIND_PAD_BACK], true))
         keylist.push_back(KEY_ESC);
 }
 
@@ -157,11 +163,12 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
         timer.TimeElapsed(); // the time spent saving does not reach the game
         pacing_restart();
     }
+    settings_tick(dt);
     pacing_wait();
     return true;
 }
 
-int grubbo_main(bool want_fullscreen) {
+int grubbo_main(const GameOptions& options) {
     // Diagnostics go out line by line, also when standard output is a file or a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -178,8 +185,14 @@ int grubbo_main(bool want_fullscreen) {
     set_close_button_callback(loop_close_button);
     set_display_switch_mode(SWITCH_BACKGROUND);
 
+    // Before the display: it opens as the settings say, unless the command line chose.
+    settings_load(settings_path(SETTINGS_FILE));
+    const bool want_fullscreen = options.displayChosen ? options.fullscreen : settings.fullscreen;
+
     Timer timer;
     get_video_info();
+    screenmode = settings.shape;
+    apply_screen_shape(screenmode);
     setup_screen(want_fullscreen);
     if (want_fullscreen && !display_fullscreen)
         puts("Full screen could not be opened: playing in a window.");
@@ -193,7 +206,7 @@ int grubbo_main(bool want_fullscreen) {
     // starts a frame later. The sound is in before it, as the menu's first frame shows the
     // volumes (Allegro reports -1 for both until then: "Music Volume: -0%").
     sound_install();
-    set_volume(255, 191);
+    set_volume(settings.soundVolume, settings.musicVolume);
     std::vector<int> keylist;
     music_on = false;
     loop_frame(timer, keylist);
@@ -211,6 +224,7 @@ int grubbo_main(bool want_fullscreen) {
     while (!done)
         loop_frame(timer, keylist);
 
+    settings_save();
     menu.SaveHighscore();
     delete level;
     level = nullptr;

@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "screens/Screen.h"
 
 class Timer;
@@ -15,9 +16,10 @@ extern MIDI* midi[SONG_COUNT];
 extern const char* songfile[SONG_COUNT];
 extern int currentSong;
 
-// Whole program: start-up (the display opened first in full screen when want_fullscreen), frame
-// loop until done, shutdown. Returns the exit status.
-int grubbo_main(bool want_fullscreen = false);
+// Whole program: start-up (the settings file read, the display opened in full screen or a window
+// as the command line or else the settings say), frame loop until done, shutdown. Returns the
+// exit status.
+int grubbo_main(const GameOptions& options);
 
 // Frame-loop steps, separated so tests can drive frames with components of their own.
 void loop_music_step();                            // starts the next song when none plays

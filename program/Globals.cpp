@@ -15,6 +15,7 @@
 #include "render/DisplaySetup.h"
 #include "platform/Joystick.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "platform/Timer.h"
 #include "program/FrameLoop.h"
 #include "world/Food.h"
@@ -54,7 +55,9 @@ int (*joystick_reinstall)() = joystick_install_driver;
 // The cutscenes' scripts, the table bit, are in screens/Dialogue.cpp with the dialogue.
 
 // Objects with constructors, in the game's order.
-std::string player_dir; // the working folder until main finds an installed game's data
+std::string player_dir;   // the working folder until main finds an installed game's data
+std::string settings_dir; // the same for the settings file
+Settings settings;        // the defaults until start-up reads the file
 TextureRegistry texture;
 std::list<GameScreen*> activeScreens;
 Menu menu;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ConfigCheck.h"
 #include "platform/Paths.h"
 #include "program/FrameLoop.h"
 
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // allegro_init reads the user's allegro.cfg or ~/.allegrorc, and loops for ever on some bytes
+    // that are not text: such a file is left out, in one line.
+    config_guard_allegro_file(executable_dir());
+
     const DataSearch search = paths_find_data(options.datadir, GRUBBO_DATADIR, executable_dir());
     if (search.dir.empty())
         return no_data(paths_not_found_message(search));
@@ -75,8 +80,12 @@ int main(int argc, char** argv) {
             return no_data(paths_not_found_message(search));
         const std::string dir = paths_player_dir(getenv("XDG_DATA_HOME"), home_dir().c_str());
         player_dir = dir.empty() ? "(no home folder)" : dir;
-        printf("Data folder: %s\nPlayer's folder: %s\n", search.dir.c_str(), player_dir.c_str());
+        const std::string config =
+            paths_settings_dir(getenv("XDG_CONFIG_HOME"), home_dir().c_str());
+        settings_dir = config.empty() ? "(no home folder)" : config;
+        printf("Data folder: %s\nPlayer's folder: %s\nSettings folder: %s\n", search.dir.c_str(),
+               player_dir.c_str(), settings_dir.c_str());
     }
-    return grubbo_main(options.fullscreen);
+    return grubbo_main(options);
 }
 END_OF_MAIN()

@@ -7,6 +7,7 @@
 #include "platform/Browser.h"
 #include "platform/Display.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 #include "render/DisplaySetup.h"
 #include "render/GlyphBatch.h"
 #include "render/Text.h"
@@ -79,6 +80,7 @@ bool Menu::Update(float dt) {
     // At very high frame rates dt * 500 truncates to 0; a press must still move the volume.
     const int step = std::max(1, int(dt * 500));
     get_volume(&sv, &mv);
+    bool volumeKey = false;
     if (keys) {
         for (int code : *keys) {
             switch (code) {
@@ -97,6 +99,7 @@ bool Menu::Update(float dt) {
                 if (selection == MENU_SOUND)
                     sv = std::clamp(sv + delta, 0, 255);
                 set_volume(sv, mv);
+                volumeKey = true;
                 break;
             }
             case KEY_UP:
@@ -111,12 +114,20 @@ bool Menu::Update(float dt) {
         }
     }
     get_volume(&sv, &mv);
+    // Without sound Allegro reports -1: nothing to keep then.
+    if (volumeKey && mv >= 0 && sv >= 0 &&
+        (mv != settings.musicVolume || sv != settings.soundVolume)) {
+        settings.musicVolume = mv;
+        settings.soundVolume = sv;
+        settings_changed();
+    }
     char label[80];
     snprintf(label, sizeof label, "Music Volume: %0.0f%%", mv / 255.0 * 100.0);
     items[MENU_MUSIC] = label;
     snprintf(label, sizeof label, "Sound Volume: %0.0f%%", sv / 255.0 * 100.0);
     items[MENU_SOUND] = label;
     items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+    items[MENU_SHAPE] = shape_labels[std::clamp(screenmode, 0, 2)];
     return result;
 }
 
@@ -133,6 +144,9 @@ void Menu::ProcessOptions(int item) {
     case MENU_DISPLAY:
         display_fullscreen = menu_setup_screen(!display_fullscreen);
         items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+        // What opened is kept: a full screen the display refuses is not asked for next time.
+        settings.fullscreen = display_fullscreen;
+        settings_changed();
         break;
     case MENU_SHAPE:
         screenmode = screenmode >= 2 ? 0 : screenmode + 1;
@@ -141,6 +155,8 @@ void Menu::ProcessOptions(int item) {
         // The new shape's full-screen size may be refused, leaving a window: keep what opened.
         display_fullscreen = menu_setup_screen(display_fullscreen);
         items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
+        settings.shape = screenmode;
+        settings_changed();
         break;
     case MENU_WEBSITE:
         browser_open(band_website);

@@ -16,7 +16,7 @@ enum BindPad { BIND_PAD_JUMP, BIND_PAD_BACK, BIND_PAD_COUNT };
 constexpr int PAD_LAST_BUTTON = JOY_LAST_BUTTON;
 
 struct Bindings {
-    int keys[BIND_KEY_COUNT];   // Allegro scan codes
+    int keys[BIND_KEY_COUNT];    // Allegro scan codes
     int buttons[BIND_PAD_COUNT]; // button index from 0, or PAD_LAST_BUTTON (Joystick::Button)
     Bindings();                  // the defaults
 };

@@ -50,7 +50,8 @@ std::string lower(std::string text) {
 }
 
 bool whole_number(const std::string& text, int low, int high, int& out) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const int value = atoi(text.c_str());
     if (value < low || value > high)
@@ -73,7 +74,8 @@ bool yes_no(const std::string& text, bool& out) {
 bool scale_value(const std::string& text, float& out) {
     if (lower(text) == "auto" || text == "0")
         return out = 0, true;
-    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789.") != std::string::npos)
+    if (text.empty() || text.size() > 8 ||
+        text.find_first_not_of("0123456789.") != std::string::npos)
         return false;
     char* end = nullptr;
     const float value = strtof(text.c_str(), &end);
@@ -170,8 +172,8 @@ void read_display(Settings& s, std::vector<std::string>& problems) {
         if (found != std::end(shape_names))
             s.shape = int(found - std::begin(shape_names));
         else
-            problems.push_back(wrong("display", "shape", value,
-                                     "not standard, wide or tall", shape_names[s.shape]));
+            problems.push_back(wrong("display", "shape", value, "not standard, wide or tall",
+                                     shape_names[s.shape]));
     }
     if (lookup("display", "scale", value) && !scale_value(value, s.scale))
         problems.push_back(wrong("display", "scale", value, "not auto or a number from 0.25 to 8",
@@ -247,7 +249,8 @@ std::string settings_text(const Settings& s) {
     text += "scale = " + scale_text(s.scale) + "\n";
     text += "\n[keys]\n";
     for (int i = 0; i < BIND_KEY_COUNT; i++)
-        text += std::string(bind_key_names[i]) + " = " + bindings_key_name(s.bindings.keys[i]) + "\n";
+        text +=
+            std::string(bind_key_names[i]) + " = " + bindings_key_name(s.bindings.keys[i]) + "\n";
     text += "\n[pad]\n";
     for (int i = 0; i < BIND_PAD_COUNT; i++)
         text += std::string(bind_pad_names[i]) + " = " +

@@ -13,15 +13,16 @@
 #include "platform/Bindings.h"
 
 constexpr const char* SETTINGS_FILE = "grubbo.cfg";
-constexpr float SETTINGS_SAVE_DELAY = 0.5f; // s after the last change: a held volume key is one write
+constexpr float SETTINGS_SAVE_DELAY =
+    0.5f; // s after the last change: a held volume key is one write
 constexpr float SCALE_MIN = 0.25f, SCALE_MAX = 8.0f; // a chosen window scale
 
 struct Settings {
     int musicVolume = 191; // Allegro's MIDI volume, 0-255 (75 % in the menu)
     int soundVolume = 255; // Allegro's digital volume, 0-255
     bool fullscreen = false;
-    int shape = 0;         // 0 standard, 1 wide, 2 tall
-    float scale = 0;       // window size over the screen's; 0: the largest that fits the desktop
+    int shape = 0;   // 0 standard, 1 wide, 2 tall
+    float scale = 0; // window size over the screen's; 0: the largest that fits the desktop
     Bindings bindings;
 };
 

@@ -58,7 +58,8 @@ TEST(ConfigText, TextPassesAndWhatAllegroCannotReadIsRefused) {
     const Case cases[] = {
         {"empty", "", true},
         {"settings", "# comment\n[volume]\r\nmusic = 45\n\tsound=81\n", true},
-        {"latin letters and symbols", "name = Gr\xc3\xbc\x62\x62o \xe2\x82\xac \xf0\x9f\x90\x96\n", true},
+        {"latin letters and symbols", "name = Gr\xc3\xbc\x62\x62o \xe2\x82\xac \xf0\x9f\x90\x96\n",
+         true},
         {"the damaged ~/.allegrorc", "\xfd\x96\x80\x97\xb8\xbd", false},
         {"five-byte form", "a = \xf8\x88\x80\x80\x80\n", false},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
@@ -88,10 +89,26 @@ TEST(ConfigText, TextPassesAndWhatAllegroCannotReadIsRefused) {
 // made of the configuration format's own pieces and of characters of every width.
 TEST(ConfigText, AllegroReadsEveryTextTheCheckPasses) {
     ASSERT_FALSE(allegro_reads_in_time("\xfd\x96\x80\x97\xb8\xbd")) << "the known loop is gone";
-    const std::string pieces[] = {"[",  "]",  "=",   " ",        "\t",       "\n",  "\r\n",
-                                  "#",  "a",  "key", "[volume]", "music", "\xc3\xa9",
-                                  "\xe2\x82\xac", "\xf0\x9f\x90\x96", "\xf4\x8f\xbf\xbf",
-                                  "\xef\xbf\xbf", "\xc2\x80", "\\", "\""};
+    const std::string pieces[] = {"[",
+                                  "]",
+                                  "=",
+                                  " ",
+                                  "\t",
+                                  "\n",
+                                  "\r\n",
+                                  "#",
+                                  "a",
+                                  "key",
+                                  "[volume]",
+                                  "music",
+                                  "\xc3\xa9",
+                                  "\xe2\x82\xac",
+                                  "\xf0\x9f\x90\x96",
+                                  "\xf4\x8f\xbf\xbf",
+                                  "\xef\xbf\xbf",
+                                  "\xc2\x80",
+                                  "\\",
+                                  "\""};
     std::mt19937 random(20261219);
     for (int round = 0; round < 60; round++) {
         std::string text;
@@ -147,7 +164,7 @@ TEST(ConfigAllegroFile, TheFirstPresentInAllegrosOrderIsChosen) {
         mkdir(d.c_str(), 0700);
     const std::string system_file =
         config_allegro_file("", nullptr, nullptr); // whatever /etc holds on this machine
-    mkdir((home + "/allegro.cfg").c_str(), 0700); // a folder named allegro.cfg does not count
+    mkdir((home + "/allegro.cfg").c_str(), 0700);  // a folder named allegro.cfg does not count
     EXPECT_EQ(config_allegro_file(exe, env.c_str(), home.c_str()), system_file);
     mkdir((home + "/.allegrorc").c_str(), 0700);
     EXPECT_EQ(config_allegro_file(exe, env.c_str(), home.c_str()), home + "/.allegrorc");

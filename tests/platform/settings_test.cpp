@@ -84,14 +84,15 @@ TEST(SettingsFile, WhatIsWrongKeepsItsDefaultAndIsNamed) {
         {"not yes or no", "[display]\nfullscreen = maybe\n",
          "[display] fullscreen = maybe: neither yes nor no; no is used", 191, 255, 0, false},
         {"an unknown shape", "[display]\nshape = round\nfullscreen = yes\n",
-         "[display] shape = round: not standard, wide or tall; standard is used", 191, 255, 0, true},
+         "[display] shape = round: not standard, wide or tall; standard is used", 191, 255, 0,
+         true},
         {"a scale too large", "[display]\nscale = 9\n", "[display] scale = 9", 191, 255, 0, false},
         {"an unknown setting", "[volume]\nloudness = 3\n",
          "[volume] loudness: no such setting; ignored", 191, 255, 0, false},
         {"an unknown section", "[colours]\npig = pink\n", "[colours]: no such section; ignored",
          191, 255, 0, false},
-        {"outside any section", "music = 3\n", "music: a setting outside any section; ignored",
-         191, 255, 0, false},
+        {"outside any section", "music = 3\n", "music: a setting outside any section; ignored", 191,
+         255, 0, false},
         {"cut short", "[volume]\nmusic = 45\nsou", "[volume] sou: no such setting", 115, 255, 0,
          false},
         {"an unknown key", "[keys]\njump = SPACEBAR\n",
@@ -134,17 +135,27 @@ TEST(Bindings, EveryActionEndsWithAKeyOfItsOwn) {
         size_t problems;
     };
     const Case cases[] = {
-        {"a free choice", "[keys]\nleft = A\nright = D\njump = W\n",
-         {KEY_A, KEY_D, KEY_W, KEY_ENTER, KEY_ESC}, 0},
-        {"swapped defaults", "[keys]\nconfirm = SPACE\njump = ENTER\n",
-         {KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_SPACE, KEY_ESC}, 0},
-        {"all on one key", "[keys]\nleft = A\nright = A\njump = A\nconfirm = A\nback = A\n",
-         {KEY_A, KEY_RIGHT, KEY_SPACE, KEY_ENTER, KEY_ESC}, 4},
+        {"a free choice",
+         "[keys]\nleft = A\nright = D\njump = W\n",
+         {KEY_A, KEY_D, KEY_W, KEY_ENTER, KEY_ESC},
+         0},
+        {"swapped defaults",
+         "[keys]\nconfirm = SPACE\njump = ENTER\n",
+         {KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_SPACE, KEY_ESC},
+         0},
+        {"all on one key",
+         "[keys]\nleft = A\nright = A\njump = A\nconfirm = A\nback = A\n",
+         {KEY_A, KEY_RIGHT, KEY_SPACE, KEY_ENTER, KEY_ESC},
+         4},
         // jump gives way to right (the earlier action), and left then to jump's default
-        {"a chain back to a default", "[keys]\nleft = SPACE\njump = A\nright = A\n",
-         {KEY_LEFT, KEY_A, KEY_SPACE, KEY_ENTER, KEY_ESC}, 2},
-        {"a revert that collides again", "[keys]\nleft = RIGHT\nright = ESC\n",
-         {KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_ENTER, KEY_ESC}, 2},
+        {"a chain back to a default",
+         "[keys]\nleft = SPACE\njump = A\nright = A\n",
+         {KEY_LEFT, KEY_A, KEY_SPACE, KEY_ENTER, KEY_ESC},
+         2},
+        {"a revert that collides again",
+         "[keys]\nleft = RIGHT\nright = ESC\n",
+         {KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_ENTER, KEY_ESC},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +204,16 @@ TEST(Bindings, PressedKeysReachTheMenusAsTheirActions) {
     };
     const Case cases[] = {
         {KEY_ENTER, KEY_ENTER, KEY_SPACE}, // Enter is jump now: it no longer confirms
-        {KEY_J, KEY_J, KEY_ENTER},         {KEY_ESC, KEY_ESC, 0},
-        {KEY_Q, KEY_Q, KEY_ESC},           {KEY_A, KEY_A, KEY_LEFT},
-        {KEY_LEFT, KEY_LEFT, 0},           {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
-        {KEY_SPACE, KEY_SPACE, 0},         {KEY_UP, KEY_UP, KEY_UP},
-        {KEY_DOWN, KEY_DOWN, KEY_DOWN},    {KEY_F12, KEY_F12, KEY_F12},
+        {KEY_J, KEY_J, KEY_ENTER},
+        {KEY_ESC, KEY_ESC, 0},
+        {KEY_Q, KEY_Q, KEY_ESC},
+        {KEY_A, KEY_A, KEY_LEFT},
+        {KEY_LEFT, KEY_LEFT, 0},
+        {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+        {KEY_SPACE, KEY_SPACE, 0},
+        {KEY_UP, KEY_UP, KEY_UP},
+        {KEY_DOWN, KEY_DOWN, KEY_DOWN},
+        {KEY_F12, KEY_F12, KEY_F12},
         {KEY_Z, KEY_Z, KEY_Z},
     };
     for (const Case& c : cases) {

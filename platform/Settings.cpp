@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ConfigCheck.h"
 #include "platform/Paths.h"
@@ -34,6 +36,21 @@ std::string file_path;
 bool changed = false;
 float since_change = 0;
 std::string failure_told;
+// The file read had problems: before it is first rewritten, the player's text is kept beside it.
+bool keep_damaged = false;
+
+// Keeps the damaged file as "grubbo.cfg.old" (a second name for it: the write then replaces
+// only the first), so that nothing the player wrote there is lost to the defaults.
+void keep_damaged_file() {
+    keep_damaged = false;
+    struct stat st;
+    if (lstat(file_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const std::string old = file_path + ".old";
+    unlink(old.c_str());
+    if (link(file_path.c_str(), old.c_str()) == 0)
+        printf("Settings file %s had problems: kept as %s\n", file_path.c_str(), old.c_str());
+}
 
 std::string trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
@@ -276,6 +293,7 @@ void settings_load(const std::string& path) {
     safefile_remove_leftovers(path.c_str());
     changed = false;
     failure_told.clear();
+    keep_damaged = false;
     settings = Settings();
     std::string bytes, reason;
     switch (config_read(path, bytes, reason)) {
@@ -283,6 +301,7 @@ void settings_load(const std::string& path) {
         return;
     case ConfigRead::Refused:
         report(path, reason + "; the defaults are used");
+        keep_damaged = true;
         return;
     case ConfigRead::Read:
         break;
@@ -291,6 +310,7 @@ void settings_load(const std::string& path) {
     settings = settings_parse(bytes, problems);
     for (const std::string& problem : problems)
         report(path, problem);
+    keep_damaged = !problems.empty();
     printf("Settings read from %s: %s\n", path.c_str(), settings_summary(settings).c_str());
 }
 
@@ -312,6 +332,8 @@ bool settings_save() {
         return true;
     changed = false; // a failure is not retried at every frame; the next change tries again
     std::string reason;
+    if (keep_damaged)
+        keep_damaged_file();
     const std::string text = settings_text(settings);
     if (settings_dir_ready(reason) &&
         safefile_write(file_path.c_str(), text.data(), text.size(), &reason)) {

@@ -48,6 +48,7 @@ void settings_load(const std::string& path);
 void settings_changed();
 // Once a frame, from the frame loop: writes the file when a change is due.
 void settings_tick(float dt);
-// Writes the file now when anything changed since it was last written. A failure is told in one
-// line (again only when its reason changes) and false is returned; play goes on.
+// Writes the file now when anything changed since it was last written; a file read with problems
+// is first kept as "grubbo.cfg.old" (one line says so). A failure is told in one line (again only
+// when its reason changes) and false is returned; play goes on.
 bool settings_save();

@@ -8,6 +8,7 @@
 #include "program/FrameLoop.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "platform/Settings.h"
 #include "screens/Input.h"
 
 namespace {
@@ -45,6 +46,36 @@ TEST_F(ControlTest, HeldKeysBecomeIntentions) {
         EXPECT_NEAR(player.vx, c.vx, EPS);
         EXPECT_EQ(player.vy < 0, c.space) << "a held jump key jumps from the ground";
     }
+}
+
+// The pig answers to the keys the player bound, and no longer to the defaults they replaced.
+TEST_F(ControlTest, BoundKeysSteerThePig) {
+    const Settings saved = settings;
+    settings.bindings.keys[BIND_LEFT] = KEY_A;
+    settings.bindings.keys[BIND_RIGHT] = KEY_D;
+    settings.bindings.keys[BIND_JUMP] = KEY_W;
+    struct {
+        const char* what;
+        int held;
+        bool left, right, jump;
+    } cases[] = {{"A", KEY_A, true, false, false},
+                 {"D", KEY_D, false, true, false},
+                 {"W", KEY_W, false, false, true},
+                 {"the left arrow", KEY_LEFT, false, false, false},
+                 {"the right arrow", KEY_RIGHT, false, false, false},
+                 {"Space", KEY_SPACE, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k : {KEY_A, KEY_D, KEY_W, KEY_LEFT, KEY_RIGHT, KEY_SPACE})
+            key[k] = k == c.held;
+        const PigInput in = input_read_pig();
+        EXPECT_EQ(in.left, c.left);
+        EXPECT_EQ(in.right, c.right);
+        EXPECT_EQ(in.jump, c.jump);
+    }
+    for (int k : {KEY_A, KEY_D, KEY_W, KEY_LEFT, KEY_RIGHT, KEY_SPACE})
+        key[k] = 0;
+    settings = saved;
 }
 
 TEST_F(ControlTest, SpeedIsLimitedAfterTheStep) {

@@ -56,6 +56,16 @@ for entry in "${cases[@]}"; do
             e2e_fail "not '$summary': $(grep '^Settings read' "$E2E_LOG")"
     fi
     case $name in
+    'wrong types')
+        # The first save keeps what the player wrote beside the new file.
+        cp "$run/grubbo.cfg" "$E2E_TMP/written.cfg"
+        e2e_key Down Down Down Down Left
+        e2e_wait_for 30 grep -qx 'Settings file grubbo\.cfg had problems: kept as grubbo\.cfg\.old' "$E2E_LOG" ||
+            e2e_fail "the damaged file was not kept"
+        e2e_wait_for 30 settings_saved 'fullscreen = no' || e2e_fail "not saved: $(cat "$run/grubbo.cfg")"
+        cmp -s "$E2E_TMP/written.cfg" "$run/grubbo.cfg.old" || e2e_fail "grubbo.cfg.old is not the file as it was"
+        settings_saved 'sound = 81' || e2e_fail "the good setting was lost: $(cat "$run/grubbo.cfg")"
+        ;;
     'a directory')
         # The file cannot be written where the folder is: told once, and play goes on.
         e2e_key Down Down Down Down Left

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Bindings.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -220,5 +221,25 @@ TEST(Bindings, PressedKeysReachTheMenusAsTheirActions) {
         SCOPED_TRACE(bindings_key_name(c.key) + " (" + std::to_string(c.key) + ")");
         EXPECT_EQ(bindings_list_code(Bindings(), c.key), c.defaults);
         EXPECT_EQ(bindings_list_code(moved, c.key), c.moved);
+    }
+}
+
+TEST(SettingsFolder, ConfigHomeOrTheHomeFoldersConfig) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/x/config", "/home/p", "/x/config/grubbo"},
+        {"relative/config", "/home/p", "/home/p/.config/grubbo"}, // a relative one is ignored
+        {"", "/home/p", "/home/p/.config/grubbo"},
+        {nullptr, "/home/p", "/home/p/.config/grubbo"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(paths_settings_dir(c.xdg, c.home), c.expected);
     }
 }

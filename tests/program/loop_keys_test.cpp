@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Joystick.h"
+#include "platform/Settings.h"
 #include "program/FrameLoop.h"
 
 namespace {
@@ -124,6 +125,40 @@ TEST_F(LoopKeys, HeldStickRepeatsEveryThirdOfASecondInWholeFrames) {
         }
     }
     EXPECT_EQ(frames_with_up, (std::vector<int>{4, 8, 12}));
+}
+
+// The player's bindings decide what keys and buttons the screens see.
+TEST_F(LoopKeys, BoundKeysAndButtonsArriveAsTheirActions) {
+    const Settings saved = settings;
+    settings.bindings.keys[BIND_CONFIRM] = KEY_J;
+    settings.bindings.keys[BIND_BACK] = KEY_Q;
+    settings.bindings.buttons[BIND_PAD_JUMP] = 2;
+    settings.bindings.buttons[BIND_PAD_BACK] = 0;
+    struct Case {
+        const char* what;
+        std::vector<int> typed;
+        int held; // pad button held, -1 none
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"J confirms, Enter no longer", {KEY_ENTER, KEY_J}, -1, {KEY_ENTER}},
+        {"Q goes back, Escape no longer", {KEY_ESC, KEY_Q, KEY_UP}, -1, {KEY_ESC, KEY_UP}},
+        {"the jump button confirms", {}, 2, {KEY_ENTER}},
+        {"the first button goes back", {}, 0, {KEY_ESC}},
+        {"a button bound to nothing", {}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        typed_keys.assign(c.typed.begin(), c.typed.end());
+        PadState pad;
+        pad.buttons = 4;
+        pad.held[0] = c.held;
+        set_pad(pad);
+        joystick.sinceLastInput = 1;
+        std::vector<int> keylist;
+        loop_collect_keys(keylist);
+        EXPECT_EQ(keylist, c.expected) << c.what;
+    }
+    settings = saved;
 }
 
 TEST_F(LoopKeys, WithoutJoystickTheGateOnlyGrows) {

@@ -1,7 +1,7 @@
 #include "platform/ConfigCheck.h"
+#include "platform/ReadFile.h"
 
 #include <allegro.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -81,20 +81,11 @@ bool config_text_check(const std::string& bytes, std::string& reason) {
 
 ConfigRead config_read(const std::string& path, std::string& bytes, std::string& reason) {
     bytes.clear();
-    // O_NONBLOCK: a FIFO left in the file's place must not stop the game at its first frame.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ConfigRead::Missing;
-        reason = strerror(errno);
-        return ConfigRead::Refused;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file";
-        close(fd);
-        return ConfigRead::Refused;
-    }
+    // Never blocks, and only a file: a FIFO left in its place must not stop the game.
+    const int fd = readfile_open(path.c_str(), reason);
+    if (fd < 0)
+        return errno == ENOENT && reason == "there is no such file" ? ConfigRead::Missing
+                                                                    : ConfigRead::Refused;
     char buffer[16384];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);

@@ -139,7 +139,7 @@ TEST(ConfigRead, OnlyPlainFilesOfTextAreRead) {
         {"missing.cfg", ConfigRead::Missing, ""},
         {"bad.cfg", ConfigRead::Refused, "not UTF-8"},
         {"folder.cfg", ConfigRead::Refused, "folder"},
-        {"fifo.cfg", ConfigRead::Refused, "not a plain file"},
+        {"fifo.cfg", ConfigRead::Refused, "FIFO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ e2e_wait_exit 30 >/dev/null || e2e_fail "the game did not quit"
 cases=(
     'junk|\375\226\200\227\270\275 junk\n|not UTF-8 text at byte 0; the defaults are used|DEFAULT'
     'truncated|[volume]\nmusic = 45\n[display]\nfullsc|\[display\] fullsc: no such setting; ignored|music 45%, sound 100%, window, standard shape'
-    'a directory|DIR|a folder, not a file; the defaults are used|DEFAULT'
+    'a directory|DIR|it is a folder, not a file; the defaults are used|DEFAULT'
     'wrong types|[volume]\nmusic = loud\nsound = 81\n[display]\nfullscreen = maybe\n|\[volume\] music = loud: not a whole number from 0 to 100; 75 is used@\[display\] fullscreen = maybe: neither yes nor no; no is used|music 75%, sound 81%, window, standard shape'
     'out of range|[volume]\nmusic = 150\n[display]\nshape = wide\nscale = 99\n|\[volume\] music = 150: not a whole number from 0 to 100; 75 is used@\[display\] scale = 99: not auto or a number from 0\.25 to 8; auto is used|music 75%, sound 100%, window, wide shape'
     'unknown keys|[volume]\nloudness = 3\n[colours]\npig = pink\n|\[volume\] loudness: no such setting; ignored@\[colours\]: no such section; ignored|DEFAULT'

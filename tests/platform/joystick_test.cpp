@@ -176,6 +176,30 @@ TEST_F(JoystickTest, QueriesReadTheStickThePadAndTheButtons) {
     }
 }
 
+// The buttons the player binds, by number or as the pad's last.
+TEST_F(JoystickTest, ABoundButtonIsReadWhateverItsNumber) {
+    struct {
+        const char* what;
+        int count, pressed, button;
+        bool active;
+    } cases[] = {
+        {"button 3 of four", 4, 2, 2, true},
+        {"button 3 of four, button 2 held", 4, 1, 2, false},
+        {"button 6 on a four-button pad", 4, 3, 5, false},
+        {"the last of four", 4, 3, JOY_LAST_BUTTON, true},
+        {"the last of none", 0, 0, JOY_LAST_BUTTON, false},
+        {"the last button beyond Allegro's table", MAX_JOYSTICK_BUTTONS + 1, 0, JOY_LAST_BUTTON,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_pad(buttons(c.count, c.pressed));
+        Joystick j;
+        j.sinceLastInput = 1.0f;
+        EXPECT_EQ(j.Button(c.button, true), c.active);
+    }
+}
+
 struct GateCase {
     float since;
     bool gated;

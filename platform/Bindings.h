@@ -38,7 +38,7 @@ std::vector<int> bindings_bindable_keys();
 std::string bindings_button_name(int button);
 bool bindings_button_code(const std::string& name, int& button);
 
-// Where keys are bound twice (or to a fixed key), the bindings named in chosen (by the settings
+// Where keys are bound twice, the bindings named in chosen (by the settings
 // file) go back to their defaults, until every action has a key of its own; each change is
 // described in one line added to problems ("[keys] right = A: A is already left").
 void bindings_resolve(Bindings& b, const bool chosenKey[BIND_KEY_COUNT],

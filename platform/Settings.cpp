@@ -256,6 +256,8 @@ Settings settings_parse(const std::string& text, std::vector<std::string>& probl
     return s;
 }
 
+// Allegro's format, written here: while the sound's override_config_data is in place (from
+// start-up on), Allegro's set_config_* write into that override instead of the file.
 std::string settings_text(const Settings& s) {
     std::string text = "# Grubbo the Hog's settings, rewritten by the game whenever one changes.\n"
                        "# grubbo(6) lists them and the names of the keys.\n";

@@ -13,8 +13,8 @@
 #include "platform/Bindings.h"
 
 constexpr const char* SETTINGS_FILE = "grubbo.cfg";
-constexpr float SETTINGS_SAVE_DELAY =
-    0.5f; // s after the last change: a held volume key is one write
+// s after the last change before the file is written: a held volume key makes one write.
+constexpr float SETTINGS_SAVE_DELAY = 0.5f;
 constexpr float SCALE_MIN = 0.25f, SCALE_MAX = 8.0f; // a chosen window scale
 
 struct Settings {

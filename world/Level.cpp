@@ -292,7 +292,8 @@ static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, 
                         BandRun& run) {
     const int X = screen_coord(int64_t(COLUMN_WIDTH) * i - camX);
     const int Y0 = screen_coord(int64_t(h0) - camY), Y1 = screen_coord(int64_t(h1) - camY);
-    int strip[10] = {X, Y0, X + 16, Y0 - 12, X + 19, Y1 - 12, X + 3, Y1 + 33, X, Y0 + 33};
+    int strip[10] = {X,       Y0, X + 16, Y0 - FRINGE_HEIGHT, X + 19, Y1 - FRINGE_HEIGHT, X + 3,
+                     Y1 + 33, X,  Y0 + 33};
     gl_polygon(bmp, 5, strip, strip_colour(kind, i % 2));
 
     // T: screen y of the first band boundary below the point 32 px under the surface.

@@ -10,7 +10,8 @@
 class SceneryIndex;
 class SceneryPicture;
 
-constexpr int COLUMN_WIDTH = 4; // px per terrain column
+constexpr int COLUMN_WIDTH = 4;   // px per terrain column
+constexpr int FRINGE_HEIGHT = 12; // px the grass blades of the ground's surface rise above it
 // px: the scenery index starts out covering 0..100000 on both axes and widens to the right and
 // downwards as far as the level's scenery goes.
 constexpr int SCENERY_EXTENT = 100000;

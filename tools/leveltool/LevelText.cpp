@@ -17,6 +17,7 @@
 
 #include "Pictures.h"
 #include "Sky.h"
+#include "Standing.h"
 
 static const char* const ground_names[] = {"grass", "ice", "hay", "wood"};
 static const char* const food_names[] = {"apple", "banana", "egg", "carrot"};
@@ -45,8 +46,9 @@ struct Line {
 
 class Compiler {
   public:
-    Compiler(const std::string& name, const Manifest& manifest, Level& out)
-        : name(name), manifest(manifest), out(out) {}
+    Compiler(const std::string& name, const Manifest& manifest, Level& out,
+             std::vector<std::string>* notes)
+        : name(name), manifest(manifest), out(out), notes(notes) {}
 
     bool Run(std::istream& in, std::string& err);
 
@@ -54,6 +56,7 @@ class Compiler {
     const std::string& name;
     const Manifest& manifest;
     Level& out;
+    std::vector<std::string>* notes;
     std::string error;
     int lastColumn = -1;
     int lastHeight = 0;
@@ -61,6 +64,10 @@ class Compiler {
     std::string sky; // time of day of the sky, "" for none
     Line skyLine{0, {}};
 
+    void Note(const Line& l, const std::string& what) {
+        if (notes)
+            notes->push_back(name + ":" + std::to_string(l.number) + ": note: " + what);
+    }
     bool Fail(const Line& l, const std::string& what) {
         error = name + ":" + std::to_string(l.number) + ": " + what;
         return false;
@@ -163,18 +170,17 @@ bool Compiler::Scenery(const Line& l) {
     } else if (!Ground(l, x, y)) {
         return false;
     } else {
-        // The lowest ground under the middle half of the base, within the terrain, but no
-        // deeper than SCENERY_SINK below the ground at X (a step would swallow the picture).
-        const int centre = y;
-        const int last = int(out.heights.size()) * COLUMN_WIDTH - 1;
-        for (int gx = std::max(0, x - shape.w / 4); gx <= std::min(last, x + shape.w / 4);
-             gx += COLUMN_WIDTH) {
-            int g;
-            if (!Ground(l, gx, g))
-                return false;
-            y = std::max(y, g);
+        const std::string what = w[2] + " at x " + std::to_string(x);
+        int at;
+        if (!scenery_find_stand(out, shape, x, at, y)) {
+            Note(l, what + " is left out: the ground within " + std::to_string(SCENERY_SHIFT) +
+                        " px is too steep for it to stand on");
+            return true;
         }
-        y = std::min(y, centre + SCENERY_SINK) - SCENERY_LIFT;
+        if (at != x)
+            Note(l, what + " moved to x " + std::to_string(at) +
+                        ", where the ground is level enough for it");
+        x = at;
     }
     x = scenery_anchor_x(shape, x);
     y = scenery_anchor_y(shape, y);
@@ -243,8 +249,8 @@ bool Compiler::Run(std::istream& in, std::string& err) {
 }
 
 bool leveltext_compile(std::istream& in, const std::string& name, const Manifest& manifest,
-                       Level& out, std::string& err) {
-    Compiler compiler(name, manifest, out);
+                       Level& out, std::string& err, std::vector<std::string>* notes) {
+    Compiler compiler(name, manifest, out, notes);
     return compiler.Run(in, err);
 }
 

@@ -78,10 +78,13 @@ int main(int argc, char** argv) {
         std::cerr << "leveltool: cannot read " << argv[4] << '\n';
         return 1;
     }
-    if (!leveltext_compile(in, argv[4], manifest, lv, err)) {
+    std::vector<std::string> notes;
+    if (!leveltext_compile(in, argv[4], manifest, lv, err, &notes)) {
         std::cerr << err << '\n';
         return 1;
     }
+    for (const std::string& note : notes)
+        std::cerr << note << '\n';
     // Ground pictures that overlap are drawn in the order the scenery index gives; say where
     // a big one covers a smaller one, which then looks as if it stood behind it.
     for (const SceneryOverlap& o : scenery_overlaps(lv, manifest)) {

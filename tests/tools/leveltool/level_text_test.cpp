@@ -66,16 +66,6 @@ Manifest sized_manifest() {
     return m;
 }
 
-// Where a picture of width w put at x stands: the lowest ground under the middle half of its
-// base, at most SCENERY_SINK below the ground at x.
-int standing_ground(const Level& lv, int x, int w) {
-    int h = 0;
-    for (int gx = std::max(0, x - w / 4);
-         gx <= x + w / 4 && size_t(gx / COLUMN_WIDTH) < lv.heights.size(); gx += COLUMN_WIDTH)
-        h = std::max(h, lv.HeightUnder(float(gx)));
-    return std::min(h, lv.HeightUnder(float(x)) + SCENERY_SINK);
-}
-
 std::list<SceneryPicture*> scenery_of(const Level& lv) {
     std::list<SceneryPicture*> all;
     lv.scenery->CollectAll(&all);
@@ -128,12 +118,12 @@ TEST(LevelText, FoodAndSceneryStandOnTheGround) {
     std::set<std::vector<int>> objects;
     for (const SceneryPicture* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture, o->flag});
-    // A picture stands on the lowest ground under the middle half of its base (x 4 to 36),
-    // here steeper than the sinking allows: SCENERY_SINK below the ground at x 20.
-    EXPECT_EQ(objects,
-              (std::set<std::vector<int>>{{20, lv.heights[5] + SCENERY_SINK - SCENERY_LIFT, 29, 0},
-                                          {40, 555, 30, 0},
-                                          {60, 640 - SCENERY_LIFT, 3, 0}}));
+    // A 64 px wide picture cannot stand on the slope at x 20, which rises 1 px a pixel: it
+    // moves right to x 44, the nearest place where no column of it sinks more than
+    // SCENERY_SINK below the ground (612 at its left edge) nor hangs in the air at its right.
+    EXPECT_EQ(objects, (std::set<std::vector<int>>{{44, 612 + SCENERY_SINK, 29, 0},
+                                                   {40, 555, 30, 0},
+                                                   {60, 640 - SCENERY_LIFT, 3, 0}}));
 }
 
 TEST(LevelText, MistakesNameTheLine) {
@@ -156,8 +146,8 @@ TEST(LevelText, MistakesNameTheLine) {
          "t.txt:3: Y must be a number, or ^N for N px above the ground"},
         {"start 700\nline 40 700 grass\nscenery 4 UNICORN\n",
          "t.txt:3: no picture is called UNICORN"},
-        {"start 700\nline 40 700 grass\nscenery 4 HEN\nscenery 5 HEN\n",
-         "t.txt:4: scenery at (5, 690) was refused: too close to another object or out of "
+        {"start 700\nline 400 700 grass\nscenery 40 HEN\nscenery 41 HEN\n",
+         "t.txt:4: scenery at (41, 690) was refused: too close to another object or out of "
          "bounds"},
         {"start 700\nline 40 700 grass\nscenery 4 HEN -1\n",
          "t.txt:3: scenery at (4, -1) was refused: too close to another object or out of "
@@ -206,9 +196,8 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
     std::string err;
     ASSERT_TRUE(compile("start 700\n"
                         "line 800 700 grass\n"
-                        "line 1600 500 grass\n" // 1 px up per column
+                        "line 1600 500 grass\n"
                         "scenery 400 BARN\n"
-                        "scenery 1200 BARN\n"
                         "scenery 300 ROCK 690\n"
                         "line 1604 700 grass\n" // a step 200 px down
                         "line 1800 700 grass\n"
@@ -219,21 +208,18 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
     for (const SceneryPicture* o : scenery_of(lv))
         objects.insert({o->x, o->y, o->picture});
     // The top-left corner lies 32 px left of and 64 px above the anchor: a barn put at x 400
-    // on flat ground spans 320..479 with its bottom row on the grass tips (y 690); on the
-    // slope it stands on the lowest ground under x 1160..1240, and so sinks into the hill.
+    // on flat ground spans 320..479 with its bottom row on the grass tips (y 690). One put at
+    // the edge of the step would hang over it: it moves a column at a time onto the flat
+    // below, to x 1686.
     const int barn = sized.byName.at("BARN"), rock = sized.byName.at("ROCK");
-    EXPECT_EQ(objects, (std::set<std::vector<int>>{
-                           {400 - 80 + 32, 690 - 148 + 64, barn},
-                           {1200 - 80 + 32, lv.heights[1160 / 4] - SCENERY_LIFT - 148 + 64, barn},
-                           {300 - 29 + 32, 690 - 26 + 64, rock},
-                           // At the edge of the step it sinks no deeper than the fringe hides.
-                           {1590 - 80 + 32,
-                            lv.heights[1590 / 4] + SCENERY_SINK - SCENERY_LIFT - 148 + 64, barn}}));
-    EXPECT_EQ(lv.heights[1160 / 4], 600 + 40 / 4);
+    EXPECT_EQ(objects, (std::set<std::vector<int>>{{400 - 80 + 32, 690 - 148 + 64, barn},
+                                                   {300 - 29 + 32, 690 - 26 + 64, rock},
+                                                   {1686 - 80 + 32, 690 - 148 + 64, barn}}));
 
     std::ostringstream text;
     leveltext_dump(lv, sized, text);
     EXPECT_NE(text.str().find("scenery 400 BARN 690\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("scenery 1686 BARN 690\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("scenery 300 ROCK 690\n"), std::string::npos) << text.str();
     Level back;
     ASSERT_TRUE(compile(text.str(), back, err, sized)) << err << "\n" << text.str();
@@ -241,6 +227,73 @@ TEST(LevelText, PicturesStandByTheirSizeAndDumpBackWhereTheyWerePut) {
     for (const SceneryPicture* o : scenery_of(back))
         again.insert({o->x, o->y, o->picture});
     EXPECT_EQ(again, objects);
+}
+
+// Where a landmark stands on ground of every shape: within the fringe's depth at every column
+// and never hanging in the air, moved along to the nearest place where that holds, or left out.
+TEST(LevelText, LandmarksStandWithinTheFringeOrMoveAlong) {
+    Manifest m = sized_manifest();
+    // A tree: a canopy 96 px wide over a trunk 16 px wide that alone reaches the bottom row.
+    PictureShape tree;
+    tree.w = 96;
+    tree.h = 124;
+    tree.opaque.assign(size_t(tree.w * tree.h), false);
+    for (int y = 0; y < tree.h; y++)
+        for (int x = 0; x < tree.w; x++)
+            tree.opaque[size_t(y * tree.w + x)] = y < 60 || (x >= 40 && x < 56);
+    m.shapes[m.byName.at("APPLE_TREE")] = tree;
+    struct Case {
+        const char* name;
+        const char* ground;
+        const char* picture;
+        int x;
+        int standsAt; // -1: left out
+        const char* note;
+    } cases[] = {
+        {"on the flat it stands where it is put", "start 700\nline 2000 700 grass\n", "BARN", 1000,
+         1000, nullptr},
+        {"on a gentle slope it sinks into the hill where it is put",
+         "start 700\nline 400 700 grass\nline 2000 500 grass\nline 2400 500 grass\n", "BARN", 1200,
+         1200, nullptr},
+        {"beside a steep bank a wide one moves onto the flat",
+         "start 700\nline 1000 700 grass\nline 1400 500 grass\nline 3000 500 grass\n", "BARN", 1300,
+         1424,
+         "t.txt:5: note: BARN at x 1300 moved to x 1424, where the ground is level "
+         "enough for it"},
+        {"a tree's narrow trunk stands on a steep slope",
+         "start 1400\nline 400 1400 grass\nline 3200 0 grass\n", "APPLE_TREE", 1800, 1800, nullptr},
+        {"on a long steep slope a wide one is left out",
+         "start 1400\nline 400 1400 grass\nline 3200 0 grass\n", "BARN", 1800, -1,
+         "t.txt:4: note: BARN at x 1800 is left out: the ground within 240 px is too steep for "
+         "it to stand on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string(c.ground) + "scenery " + std::to_string(c.x) + " " + c.picture + "\n";
+        std::istringstream in(text);
+        Level lv;
+        std::string err;
+        std::vector<std::string> notes;
+        testing::internal::CaptureStdout();
+        const bool ok = leveltext_compile(in, "t.txt", m, lv, err, &notes);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << err;
+        EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+        const std::list<SceneryPicture*> objects = scenery_of(lv);
+        if (c.standsAt < 0) {
+            EXPECT_TRUE(objects.empty());
+            continue;
+        }
+        ASSERT_EQ(objects.size(), 1u);
+        const PictureShape& shape = m.Shape(objects.front()->picture);
+        const int x = scenery_centre(shape, objects.front()->x);
+        const int bottom = scenery_bottom(shape, objects.front()->y);
+        EXPECT_EQ(x, c.standsAt);
+        const StandingGap gap = scenery_standing_gap(lv, shape, x, bottom);
+        EXPECT_LE(gap.sink, SCENERY_SINK);
+        EXPECT_LE(gap.hang, SCENERY_FLOAT);
+    }
 }
 
 TEST(LevelText, SkyKeepsBehindTheGroundSceneryAndToItsTimeOfDay) {
@@ -393,8 +446,13 @@ TEST(ShippedLevels, KeepTheLandingTheRunOutAndTheirSceneryOnTheGround) {
                 suns += sky_layer(m, o->picture) == SKY_SUN;
                 continue;
             }
+            // No column of it further below the ground under it than the fringe's depth, and
+            // its bottom row nowhere hanging above the tips of the blades.
             const int x = scenery_centre(s, o->x);
-            EXPECT_EQ(scenery_bottom(s, o->y), standing_ground(lv, x, s.w) - SCENERY_LIFT)
+            const StandingGap gap = scenery_standing_gap(lv, s, x, scenery_bottom(s, o->y));
+            EXPECT_LE(gap.sink, SCENERY_SINK)
+                << path << " x " << x << " " << m.byIndex.at(o->picture);
+            EXPECT_LE(gap.hang, SCENERY_FLOAT)
                 << path << " x " << x << " " << m.byIndex.at(o->picture);
         }
         EXPECT_GE(sky, 40) << path;

@@ -219,6 +219,11 @@ void Pig::LoseItem(float dt) {
     }
 }
 
+bool Pig::Touches(const Pig& pig, float levelTime) const {
+    return std::fabs(x - pig.x) < CONTACT && std::fabs(y - pig.y) < CONTACT &&
+           levelTime > CONTACT_GRACE;
+}
+
 PigOutcome Pig::UpdateChaser(float dt, Pig& pig, float levelTime) {
     wantLeft = wantRight = wantJump = false;
     float t = CHASER_CLOCK * dt;
@@ -245,8 +250,7 @@ PigOutcome Pig::UpdateChaser(float dt, Pig& pig, float levelTime) {
     if (vx < -CHASER_SPEED_LIMIT)
         vx = -CHASER_SPEED_LIMIT;
 
-    if (std::fabs(x - pig.x) < CONTACT && std::fabs(y - pig.y) < CONTACT &&
-        levelTime > CONTACT_GRACE) {
+    if (Touches(pig, levelTime)) {
         if (pig.carried[0] + pig.carried[1] + pig.carried[2] + pig.carried[3] > 0) {
             pig.LoseItem(t);
         } else {

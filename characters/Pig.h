@@ -57,6 +57,8 @@ class Pig {
     // Called on chaser after UpdatePig, with the pig it hunts and the level's clock. Caught when
     // it caught an empty-handed pig.
     PigOutcome UpdateChaser(float dt, Pig& pig, float levelTime);
+    // Whether this chaser touches the pig: close on both axes, once the level's grace is over.
+    bool Touches(const Pig& pig, float levelTime) const;
 
     // Draws at the foot point, tilted to the slope; sets angle. Draws nothing without data.
     void Draw(BITMAP* target, int camX, int camY);

@@ -132,17 +132,20 @@ bool want_jump() {
     return now > later;
 }
 
-} // namespace
-
-BotRun bot_play(float maxTime) {
+// Plays the level from its start with the jump key held in the frames jump() asks for.
+BotRun play_with(float maxTime, bool (*jump)()) {
     BotRun run;
     if (!level || level->heights.empty())
         return run;
 
     const int startScore = bot_start_run();
+    bool touching = false;
     while (game.playTime < maxTime) {
-        key[KEY_SPACE] = want_jump() ? 1 : 0;
+        key[KEY_SPACE] = jump() ? 1 : 0;
         const int outcome = play_frame(&run.collected, &run.lost);
+        const bool touchesNow = outcome < 0 || chaser.Touches(player, game.playTime);
+        run.touches += touchesNow && !touching;
+        touching = touchesNow;
         if (outcome != 0) {
             run.finished = outcome > 0;
             run.caught = outcome < 0;
@@ -151,4 +154,14 @@ BotRun bot_play(float maxTime) {
     }
     bot_end_run(&run, startScore);
     return run;
+}
+
+} // namespace
+
+BotRun bot_play(float maxTime) {
+    return play_with(maxTime, want_jump);
+}
+
+BotRun bot_hold_right(float maxTime) {
+    return play_with(maxTime, [] { return false; });
 }

@@ -5,15 +5,17 @@
 #include <cstdint>
 
 struct BotRun {
-    bool finished = false; // reached the end of the level
-    bool caught = false;   // caught empty-handed: game over
-    float time = 0;        // play time when the run ended (s)
-    float x = 0;           // where the pig was then (px)
-    int collected = 0;     // food items eaten
-    int lost = 0;          // food items knocked loose by the chaser
-    int score = 0;         // points gained in the level
-    int jumps = 0;         // jumps that took off (the person only)
-    float firstJumpX = -1; // where the first of them took off (px); -1 without any
+    bool finished = false;  // reached the end of the level
+    bool caught = false;    // caught empty-handed: game over
+    float time = 0;         // play time when the run ended (s)
+    float x = 0;            // where the pig was then (px)
+    int collected = 0;      // food items eaten
+    int lost = 0;           // food items knocked loose by the chaser
+    int score = 0;          // points gained in the level
+    int jumps = 0;          // jumps that took off (the person only)
+    float firstJumpX = -1;  // where the first of them took off (px); -1 without any
+    int touches = 0;        // times the chaser came to touch the pig, the catch included
+    float chaserInView = 0; // s of play with the chaser on the screen (the person only)
 };
 
 constexpr float BOT_STEP = 1.0f / 60; // s per frame of the look-ahead bot
@@ -23,6 +25,10 @@ constexpr float BOT_STEP = 1.0f / 60; // s per frame of the look-ahead bot
 // frames ahead shows that jumping now keeps it off longest. Stops at the end of the level, at
 // a catch, or after maxTime seconds of play. Leaves every key released.
 BotRun bot_play(float maxTime = 600);
+
+// Plays the global level from its start holding right alone, at the look-ahead bot's frames:
+// what a player who never jumps meets. Stops like bot_play and leaves every key released.
+BotRun bot_hold_right(float maxTime = 600);
 
 // How the person plays; the defaults are a player's, fixed for every level.
 struct PersonRules {

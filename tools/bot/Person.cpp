@@ -97,6 +97,7 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
     const int width = int(level->heights.size()) * COLUMN_WIDTH;
     Sight before = look(rules);
     float pressDown = -1, pressUp = -1; // the tap on its way or under the finger
+    bool touching = false;
     while (game.playTime < maxTime) {
         const float u = float(frames() / 4294967296.0);
         const float dt = rules.minFrame + u * (rules.maxFrame - rules.minFrame);
@@ -110,12 +111,16 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
             if (run.jumps++ == 0)
                 run.firstJumpX = player.x;
         }
-        if ((player.UpdatePig(dt, input_read_pig()) != PigOutcome::Running)) {
+        if (player.UpdatePig(dt, input_read_pig()) != PigOutcome::Running) {
             run.finished = true;
             break;
         }
         const int beforeContact = bot_carried();
-        if ((chaser.UpdateChaser(dt, player, game.playTime) != PigOutcome::Running)) {
+        const bool caught = chaser.UpdateChaser(dt, player, game.playTime) != PigOutcome::Running;
+        const bool touchesNow = caught || chaser.Touches(player, game.playTime);
+        run.touches += touchesNow && !touching;
+        touching = touchesNow;
+        if (caught) {
             run.caught = true;
             break;
         }
@@ -127,6 +132,8 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
                       width);
 
         const Sight now = look(rules);
+        if (now.chaserInView)
+            run.chaserInView += dt;
         if (now.time >= pressUp && wants_jump(now, before, rules)) {
             pressDown = now.time + rules.reaction;
             pressUp = pressDown + rules.press;

@@ -1,11 +1,15 @@
-// grubbo_bot [--person [--attempts N] [--seed S] [--verbose]] RUN_DIR [LEVEL...]
+// grubbo_bot [--person [--attempts N] [--seed S] [--reaction MS] [--report] [--verbose]]
+//            RUN_DIR [LEVEL...]
 //
 // Plays the shipped levels (all four, or the numbers given) with the game's logic and prints
 // a table. The look-ahead bot exits 0 when each level was finished without the pig being
 // caught. With --person, the bot that plays like a person makes N attempts per level, with the
-// seeds S, S + 1, ..., and exits 0 when it reached the end of the hen house in at least half
-// of them and of every other level in at least a third.
+// seeds S, S + 1, ..., reacting MS ms after what it sees (200 by default), and prints for each
+// level how often it reached the end, how much of the time the chaser was on the screen, how
+// often it touched the pig and where along the level the catches fell; it exits 0 when the
+// levels make a curve (see Tally.h), or with --report whenever every level loaded.
 #include <allegro.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +18,19 @@
 #include <vector>
 
 #include "Bot.h"
+#include "Tally.h"
 #include "world/Food.h"
 #include "world/Level.h"
 
 namespace {
 
 constexpr int LEVEL_COUNT = 4;
-constexpr int HEN_HOUSE = 0;
 
 struct Options {
-    bool person = false, verbose = false;
+    bool person = false, verbose = false, report = false;
     int attempts = 100;
     uint32_t seed = 1;
+    float reaction = PersonRules().reaction; // s
     std::string runDir;
     std::vector<int> levels;
 };
@@ -45,6 +50,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.person = true;
         } else if (strcmp(a, "--verbose") == 0) {
             o.verbose = true;
+        } else if (strcmp(a, "--report") == 0) {
+            o.report = true;
+        } else if (strcmp(a, "--reaction") == 0 && i + 1 < argc &&
+                   parse_number(argv[i + 1], 0, 10000, v)) {
+            o.reaction = float(v) / 1000;
+            i++;
         } else if (strcmp(a, "--attempts") == 0 && i + 1 < argc &&
                    parse_number(argv[i + 1], 1, 100000, v)) {
             o.attempts = int(v);
@@ -102,22 +113,68 @@ bool look_ahead(const Options& o) {
     return allFinished;
 }
 
-// Attempts of the person on each level, against the share each level needs.
+// The catches of every level along its length, CATCH_STRETCH px to a column.
+void print_catches(const std::vector<LevelTally>& tallies, int length) {
+    const size_t stretches = tally_histogram({}, CATCH_STRETCH, length).size();
+    printf("catches along the level, by the %d px stretch they fell in (its start, in 1000 px)\n"
+           "| level |",
+           CATCH_STRETCH);
+    for (size_t i = 0; i < stretches; i++)
+        printf(" %zu |", i * CATCH_STRETCH / 1000);
+    printf("\n|---|");
+    for (size_t i = 0; i < stretches; i++)
+        printf("---|");
+    printf("\n");
+    for (const LevelTally& t : tallies) {
+        printf("| level%02d.map |", t.level);
+        for (int c : tally_histogram(t.catches, CATCH_STRETCH, length))
+            printf(c ? " %d |" : " . |", c);
+        printf("\n");
+    }
+}
+
+void print_tallies(const std::vector<LevelTally>& tallies) {
+    printf("| level | reached the end | chaser on screen | touched | touches per attempt | "
+           "caught | most catches in %d px | mean time when reached | jumps per attempt | "
+           "holding right alone |\n",
+           CATCH_STRETCH);
+    puts("|---|---|---|---|---|---|---|---|---|---|");
+    for (const LevelTally& t : tallies) {
+        float from;
+        const int densest = tally_densest(t.catches, CATCH_STRETCH, &from);
+        char where[64] = "";
+        if (densest > 0)
+            snprintf(where, sizeof where, " from x %.0f", double(from));
+        const BotRun& r = t.rightAlone;
+        char right[80];
+        snprintf(right, sizeof right, "%s at x %.0f after %.1f s",
+                 r.caught ? "caught" : (r.finished ? "finished" : "out of time"), double(r.x),
+                 double(r.time));
+        printf("| level%02d.map | %d / %d | %.1f %% | %.0f %% | %.2f | %d | %d%s | %.1f s | %.1f | "
+               "%s |\n",
+               t.level, t.reached, t.attempts, double(t.OnScreenShare()) * 100,
+               double(t.TouchedShare()) * 100, double(t.TouchesPerRun()), t.caught, densest, where,
+               t.reached ? double(t.reachedTime) / t.reached : 0.0, double(t.jumps) / t.attempts,
+               right);
+    }
+}
+
+// Attempts of the person on each level, and whether the levels make the curve.
 bool person(const Options& o) {
-    bool allMet = true;
-    std::vector<std::string> rows;
+    PersonRules rules;
+    rules.reaction = o.reaction;
+    std::vector<LevelTally> tallies;
+    bool loaded = true;
+    int longest = 0;
     for (int n : o.levels) {
-        const int divisor = n == HEN_HOUSE ? 2 : 3;
-        const int needed = (o.attempts + divisor - 1) / divisor;
-        char row[240];
         if (!load_level(o, n)) {
-            snprintf(row, sizeof row, "| level%02d.map | not loaded | | | | |", n);
-            allMet = false;
-            rows.push_back(row);
+            printf("level%02d.map could not be loaded\n", n);
+            loaded = false;
             continue;
         }
-        int reached = 0, jumps = 0;
-        float timeSum = 0;
+        longest = std::max(longest, int(level->heights.size()) * COLUMN_WIDTH);
+        LevelTally t;
+        t.level = n;
         std::vector<Food> food;
         for (const Food* a : level->food)
             food.push_back(*a);
@@ -125,34 +182,31 @@ bool person(const Options& o) {
             // Every attempt finds the food as the level file laid it out.
             level->ReplaceFood(food);
             const uint32_t seed = o.seed + uint32_t(k);
-            const BotRun r = person_play(seed);
-            jumps += r.jumps;
-            if (r.finished) {
-                reached++;
-                timeSum += r.time;
-            }
+            const BotRun r = person_play(seed, rules);
+            t.Add(r);
             if (o.verbose)
                 printf("level%02d.map seed %u: %s at x %.0f after %.2f s, %d eaten, %d lost, "
-                       "%d jumps\n",
+                       "%d jumps, %d touches, the chaser on the screen for %.1f s\n",
                        n, seed, r.finished ? "finished" : (r.caught ? "caught" : "out of time"),
-                       r.x, r.time, r.collected, r.lost, r.jumps);
+                       r.x, r.time, r.collected, r.lost, r.jumps, r.touches, r.chaserInView);
         }
-        const bool met = reached >= needed;
-        allMet = allMet && met;
-        snprintf(row, sizeof row, "| level%02d.map | %d / %d | %d | %.1f s | %.1f | %s |", n,
-                 reached, o.attempts, needed, reached ? timeSum / float(reached) : 0.0f,
-                 float(jumps) / float(o.attempts), met ? "yes" : "NO");
-        rows.push_back(row);
+        level->ReplaceFood(food);
+        srand(o.seed);
+        t.rightAlone = bot_hold_right();
+        tallies.push_back(t);
     }
     printf("person-like play: %.0f ms reaction, frames of 1/120 to 1/30 s, seeds %u to %u\n",
-           double(PersonRules().reaction) * 1000, o.seed, o.seed + uint32_t(o.attempts) - 1);
-    puts("| level | reached the end | needed | mean time when reached | jumps per attempt | met |");
-    puts("|---|---|---|---|---|---|");
-    for (const auto& row : rows)
-        puts(row.c_str());
-    printf("%s\n",
-           allMet ? "every level finished often enough" : "NOT every level finished often enough");
-    return allMet;
+           double(rules.reaction) * 1000, o.seed, o.seed + uint32_t(o.attempts) - 1);
+    print_tallies(tallies);
+    print_catches(tallies, longest);
+    if (o.report)
+        return loaded;
+    const std::vector<std::string> faults = tally_curve_faults(tallies, LEVEL_COUNT - 1);
+    for (const std::string& f : faults)
+        printf("not met: %s\n", f.c_str());
+    const bool met = loaded && faults.empty();
+    printf("%s\n", met ? "the levels make the curve" : "the levels do NOT make the curve");
+    return met;
 }
 
 } // namespace
@@ -161,7 +215,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         fprintf(stderr,
-                "usage: %s [--person [--attempts N] [--seed S] [--verbose]] RUN_DIR [LEVEL...]\n",
+                "usage: %s [--person [--attempts N] [--seed S] [--reaction MS] [--report] "
+                "[--verbose]] RUN_DIR [LEVEL...]\n",
                 argv[0]);
         return 2;
     }

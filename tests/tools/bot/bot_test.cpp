@@ -66,6 +66,23 @@ TEST_F(BotTest, FinishesRunnableLevelsByJumpingOverTheChaser) {
     }
 }
 
+// Holding right alone is what a player who never jumps does: on a long flat the faster chaser
+// reaches the pig, drains its food and catches it; on a short meadow it never gets there.
+TEST_F(BotTest, HoldingRightAloneIsCaughtWhereTheChaserReachesThePig) {
+    terrain_flat(20000, 700);
+    food_every(300, 600, 20000, 20);
+    const BotRun caught = bot_hold_right();
+    EXPECT_TRUE(caught.caught);
+    EXPECT_GE(caught.touches, 1);
+    EXPECT_GT(caught.lost, 0) << "its food goes first";
+    EXPECT_GT(caught.time, CONTACT_GRACE);
+    terrain_flat(1000, 700);
+    const BotRun ahead = bot_hold_right();
+    EXPECT_TRUE(ahead.finished);
+    EXPECT_EQ(ahead.touches, 0);
+    EXPECT_EQ(key[KEY_RIGHT], 0) << "keys are released afterwards";
+}
+
 TEST_F(BotTest, ReportsARunThatDidNotReachTheEnd) {
     struct {
         const char* name;
@@ -116,6 +133,7 @@ TEST_F(PersonTest, RunsAShortMeadowWithoutJumping) {
     EXPECT_TRUE(r.finished);
     EXPECT_FALSE(r.caught);
     EXPECT_EQ(r.jumps, 0) << "nothing rises and the chaser never comes close";
+    EXPECT_EQ(r.touches, 0);
     EXPECT_GT(r.collected, 0);
     EXPECT_EQ(r.score, player.score);
 }
@@ -158,9 +176,14 @@ TEST_F(PersonTest, JumpsOverAChaserThatComesClose) {
     const BotRun caught = person_play(5, heedless);
     EXPECT_TRUE(caught.caught);
     EXPECT_EQ(caught.jumps, 0);
+    EXPECT_EQ(caught.touches, 1) << "the first touch is the catch";
+    // The chaser comes into view from behind: the camera keeps the pig 600 px from the left.
+    EXPECT_GT(caught.chaserInView, 0);
+    EXPECT_LT(caught.chaserInView, caught.time - CHASER_HOLD_TIME);
     const BotRun r = person_play(5);
     EXPECT_GT(r.jumps, 0);
     EXPECT_GT(r.x, caught.x + 1000) << "the jumps keep it going well past the first touch";
+    EXPECT_GT(r.chaserInView, caught.chaserInView) << "it stays close, and in view, meanwhile";
 }
 
 TEST_F(PersonTest, ReportsARunThatDidNotReachTheEnd) {

@@ -67,3 +67,18 @@ grep -q '^Full screen could not be opened' "$E2E_LOG" && e2e_fail "full screen w
 settings_saved 'fullscreen = yes' || e2e_fail "the file's choice was lost: $(cat "$run/grubbo.cfg")"
 e2e_key Escape Return
 e2e_wait_exit 30 >/dev/null || e2e_fail "the game did not quit"
+
+# Started from elsewhere, as an installed game is, the settings go to $XDG_CONFIG_HOME/grubbo.
+e2e_step "the settings folder of an installed game"
+export XDG_CONFIG_HOME=$E2E_TMP/config XDG_DATA_HOME=$E2E_TMP/data
+elsewhere=$E2E_TMP/elsewhere
+mkdir -p "$elsewhere"
+before=$(cat "$run/grubbo.cfg")
+e2e_start_game "$GRUBBO_BINARY" "$elsewhere" --datadir "$run"
+grep -qxF "Settings folder: $XDG_CONFIG_HOME/grubbo" "$E2E_LOG" || e2e_fail "$(grep -i folder "$E2E_LOG")"
+e2e_key Down Down Down Down Left
+e2e_key Escape Return
+e2e_wait_exit 30 >/dev/null || e2e_fail "the game did not quit"
+grep -q '^music = ' "$XDG_CONFIG_HOME/grubbo/grubbo.cfg" 2>/dev/null || e2e_fail "no settings in $XDG_CONFIG_HOME/grubbo"
+[ "$(cat "$run/grubbo.cfg")" = "$before" ] || e2e_fail "the data folder's settings were changed"
+[ ! -e "$elsewhere/grubbo.cfg" ] || e2e_fail "settings written in the working folder"

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,5 +243,32 @@ TEST(SettingsFolder, ConfigHomeOrTheHomeFoldersConfig) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
         EXPECT_EQ(paths_settings_dir(c.xdg, c.home), c.expected);
+    }
+}
+
+// The manual lists every key name the file takes: by name, or in a range ("A to Z", "0 to 9",
+// "F1 to F11", "0_PAD to 9_PAD").
+TEST(Bindings, TheManualNamesEveryKey) {
+    std::ifstream in(GRUBBO_SOURCE_DIR "/assets/desktop/grubbo.6.in");
+    ASSERT_TRUE(in) << "no manual page";
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string section = page.substr(page.find(".SH SETTINGS"));
+    auto in_range = [](const std::string& name) {
+        if (name.size() == 1)
+            return isalnum(static_cast<unsigned char>(name[0])) != 0;
+        if (name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos)
+            return true;
+        return name.size() == 5 && isdigit(static_cast<unsigned char>(name[0])) &&
+               name.compare(1, 4, "_PAD") == 0;
+    };
+    for (int code : bindings_bindable_keys()) {
+        const std::string name = bindings_key_name(code);
+        if (in_range(name))
+            continue;
+        EXPECT_TRUE(section.find(" " + name + " ") != std::string::npos ||
+                    section.find(" " + name + ",") != std::string::npos ||
+                    section.find(" " + name + " ,") != std::string::npos ||
+                    section.find(" " + name + " .") != std::string::npos)
+            << name;
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/Browser.h"
 #include "screens/Menu.h"
 #include "platform/Display.h"
+#include "platform/Settings.h"
 
 using MenuTest = ScreensTest;
 
@@ -168,6 +169,45 @@ TEST_F(MenuTest, ARefusedFullScreenShapeLeavesAWindowAndSaysSo) {
     EXPECT_TRUE(Press(menu, {KEY_ENTER}));
     EXPECT_EQ(display_requests, (std::vector<bool>{true, true}));
     EXPECT_EQ(menu.items[MENU_DISPLAY], "Windowed Mode");
+}
+
+// What the player changes in the menu is what the settings file keeps; what they do not touch
+// (volumes set from elsewhere, a full screen the display refused) is not.
+TEST_F(MenuTest, ChangesInTheMenuReachTheKeptSettings) {
+    const Settings saved = settings;
+    menu_setup_screen = fake_setup_screen;
+    settings = Settings();
+    set_volume(255, 191);
+    Press(menu, {});
+    set_volume(100, 50); // not through the menu's keys
+    Press(menu, {});
+    EXPECT_EQ(settings.musicVolume, 191);
+    EXPECT_EQ(settings.soundVolume, 255);
+
+    set_volume(255, 191);
+    menu.selection = MENU_MUSIC;
+    Press(menu, {KEY_LEFT}, 1.0f / 60);
+    EXPECT_EQ(settings.musicVolume, 183);
+    menu.selection = MENU_SOUND;
+    Press(menu, {KEY_LEFT}, 1.0f / 60);
+    EXPECT_EQ(settings.soundVolume, 247);
+
+    display_fullscreen = false;
+    display_result = false; // full screen refused: the window is what is kept
+    menu.selection = MENU_DISPLAY;
+    Press(menu, {KEY_ENTER});
+    EXPECT_FALSE(settings.fullscreen);
+    display_result = true;
+    Press(menu, {KEY_ENTER});
+    EXPECT_TRUE(settings.fullscreen);
+
+    screenmode = 0;
+    menu.selection = MENU_SHAPE;
+    Press(menu, {KEY_ENTER});
+    EXPECT_EQ(settings.shape, 1);
+    settings = saved;
+    screenmode = 0;
+    display_fullscreen = false;
 }
 
 TEST_F(MenuTest, DisplayLabelFollowsWhatTheDisplayBecame) {

@@ -9,6 +9,7 @@
 #include "render/GlCompat.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "world/Random.h"
 
 namespace {
 
@@ -159,6 +160,8 @@ void Pig::Jump(float earX) {
     if (n == 0 || !(std::fabs(y - height_at(x)) < PIG_JUMP_REACH))
         return;
     vy = JUMP_SPEED;
+    if (silent)
+        return;
     const float d = x - earX;
     play_effect(media::SND_JUMP, pig_jump_volume(d), pig_jump_pan(d));
 }
@@ -203,7 +206,7 @@ void Pig::LoseItem(float dt) {
     lossTime += dt;
     while (lossTime >= LOSS_INTERVAL) {
         lossTime -= LOSS_INTERVAL;
-        int k = rand() % 4;
+        int k = play_random.Draw(4);
         int tries = 0;
         while (tries < 4 && carried[k] == 0) {
             k = (k + 1) % 4;

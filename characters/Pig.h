@@ -32,6 +32,7 @@ class Pig {
     int carried[4] = {};                                        // food carried, by kind
     bool wantLeft = false, wantRight = false, wantJump = false; // intentions for the next step
     bool isChaser = false; // runs with the chaser's acceleration instead of the pig's
+    bool silent = false;   // its jumps make no sound (the ghost of a best run)
 
     // Contact time not yet turned into lost food (s). Shared by every pig and never reset, so
     // a remainder carries over from one contact, level or game to the next.

@@ -39,6 +39,7 @@ if(GRUBBO_CONTENT)
   install(FILES ${GRUBBO_RUN_DIR}/level00.map ${GRUBBO_RUN_DIR}/level01.map
                 ${GRUBBO_RUN_DIR}/level02.map ${GRUBBO_RUN_DIR}/level03.map
     DESTINATION ${GRUBBO_INSTALL_DATADIR})
+  install(DIRECTORY ${GRUBBO_RUN_DIR}/demos/ DESTINATION ${GRUBBO_INSTALL_DATADIR}/demos)
   # The patches from a SoundFont with their licence, or the freepats index: whichever the build made.
   install(DIRECTORY ${GRUBBO_RUN_DIR}/patches/ DESTINATION ${GRUBBO_INSTALL_DATADIR}/patches)
   # The fonts' install rules live with their build rules, in tools/fonts.

@@ -59,6 +59,14 @@ bool options_parse(int argc, char** argv, GameOptions& out, std::string& error) 
             out.datadir = argv[++i];
         } else if (arg.rfind("--datadir=", 0) == 0 && arg.size() > 10) {
             out.datadir = arg.substr(10);
+        } else if (arg == "--replay" || arg == "-r") {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                error = "option " + arg + " needs a replay file";
+                return false;
+            }
+            out.replay = argv[++i];
+        } else if (arg.rfind("--replay=", 0) == 0 && arg.size() > 9) {
+            out.replay = arg.substr(9);
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -75,6 +83,7 @@ std::string options_usage(const char* program) {
            "  -f, --fullscreen   start in full screen\n"
            "  -w, --window       start in a window (the default)\n"
            "  -d, --datadir DIR  read the game's data from DIR\n"
+           "  -r, --replay FILE  play the replay FILE again, then exit\n"
            "  -h, --help         show this help and exit\n"
            "  -v, --version      show the version and exit\n"
            "\n"

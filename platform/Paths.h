@@ -18,6 +18,7 @@ struct GameOptions {
     bool fullscreen = false;    // the display opened first: a window, or the full screen
     bool displayChosen = false; // -f or -w given: the settings file's choice is not used
     std::string datadir;        // empty: look in the usual places
+    std::string replay;         // a replay file to play instead of the title; empty: none
 };
 
 // Parses argv. False with a message in error for an unknown option or a missing argument.

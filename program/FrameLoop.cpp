@@ -10,7 +10,9 @@
 #include <malloc.h>
 #include <string>
 
+#include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/ReplayScreen.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
@@ -168,7 +170,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     return true;
 }
 
-int grubbo_main(const GameOptions& options) {
+int grubbo_main(const GameOptions& options, const Replay* replay) {
     // Diagnostics go out line by line, also when standard output is a file or a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -200,6 +202,11 @@ int grubbo_main(const GameOptions& options) {
     level = new Level();
     activeScreens.push_back(&menu);
     menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
+    std::string why;
+    if (replay && !replayScreen.Start(*replay, "the command line's replay", false, why)) {
+        printf("The replay cannot be played: %s\n", why.c_str());
+        done = true;
+    }
     timer.TimeElapsed(); // the first frame does not count the loading time
 
     // The title on screen first: no key can reach a window not yet shown, and the music
@@ -224,6 +231,7 @@ int grubbo_main(const GameOptions& options) {
     while (!done)
         loop_frame(timer, keylist);
 
+    game.EndRecording(REPLAY_UNFINISHED); // a level left by quitting is still the last run
     settings_save();
     menu.SaveHighscore();
     delete level;

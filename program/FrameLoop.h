@@ -19,7 +19,9 @@ extern int currentSong;
 // Whole program: start-up (the settings file read, the display opened in full screen or a window
 // as the command line or else the settings say), frame loop until done, shutdown. Returns the
 // exit status.
-int grubbo_main(const GameOptions& options);
+// With a replay, the game plays it instead of showing the title, and ends after it.
+struct Replay;
+int grubbo_main(const GameOptions& options, const Replay* replay = nullptr);
 
 // Frame-loop steps, separated so tests can drive frames with components of their own.
 void loop_music_step();                            // starts the next song when none plays

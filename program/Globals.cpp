@@ -10,6 +10,7 @@
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/ReplayScreen.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
@@ -20,6 +21,7 @@
 #include "program/FrameLoop.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "world/Random.h"
 
 // Plain values first: constant-initialised, ready before any constructor runs.
 bool done = false;
@@ -49,6 +51,8 @@ int screenmode = 0;
 GameScreen* resumeScreen = &cutscene;
 const char* const band_website = "https://quorvals.example/";
 float Pig::lossTime = 0;
+Random play_random;
+bool ghost_enabled = true;
 bool (*menu_setup_screen)(bool want_fullscreen) = setup_screen;
 int (*joystick_reinstall)() = joystick_install_driver;
 
@@ -64,6 +68,7 @@ Menu menu;
 Game game;
 Cutscene cutscene;
 EndOfLevel endoflevel;
+ReplayScreen replayScreen;
 Pig player;
 Pig chaser(true);
 Joystick joystick;

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "platform/ConfigCheck.h"
+#include "characters/Ghost.h"
+#include "characters/Replay.h"
 #include "platform/Paths.h"
+#include "screens/Replays.h"
 #include "program/FrameLoop.h"
 
 #ifndef GRUBBO_DATADIR
@@ -71,6 +74,17 @@ int main(int argc, char** argv) {
     // allegro_init reads the user's allegro.cfg or ~/.allegrorc, and loops for ever on some bytes
     // that are not text: such a file is left out, in one line.
     config_guard_allegro_file(executable_dir());
+    // The replay is read before the data folder becomes the working folder, where a relative
+    // name would no longer lead to it; bad input ends here with one line, before any window.
+    Replay replay;
+    std::string why;
+    if (!options.replay.empty() && !replay_read(options.replay.c_str(), replay, why)) {
+        fprintf(stderr, "%s: %s cannot be replayed: %s\n", program, options.replay.c_str(),
+                why.c_str());
+        return 2;
+    }
+    if (const char* ghost = getenv("GRUBBO_GHOST"))
+        ghost_enabled = strcmp(ghost, "0") != 0;
 
     const DataSearch search = paths_find_data(options.datadir, GRUBBO_DATADIR, executable_dir());
     if (search.dir.empty())
@@ -86,6 +100,20 @@ int main(int argc, char** argv) {
         printf("Data folder: %s\nPlayer's folder: %s\nSettings folder: %s\n", search.dir.c_str(),
                player_dir.c_str(), settings_dir.c_str());
     }
-    return grubbo_main(options);
+    if (!options.replay.empty()) {
+        uint64_t hash = 0;
+        if (!replays_level_hash(replay.level, hash)) {
+            fprintf(stderr,
+                    "%s: %s cannot be replayed: its level file level%02d.map cannot be read\n",
+                    program, options.replay.c_str(), int(replay.level));
+            return 2;
+        }
+        if (!replay_fits(replay, hash, why)) {
+            fprintf(stderr, "%s: %s cannot be replayed: %s\n", program, options.replay.c_str(),
+                    why.c_str());
+            return 2;
+        }
+    }
+    return grubbo_main(options, options.replay.empty() ? nullptr : &replay);
 }
 END_OF_MAIN()

@@ -13,9 +13,11 @@
 #include "screens/EndOfLevel.h"
 #include "screens/Input.h"
 #include "screens/Menu.h"
+#include "screens/Replays.h"
 #include "render/DisplaySetup.h"
 #include "world/BinaryIO.h"
 #include "world/Level.h"
+#include "world/Random.h"
 
 Game::Game() {
     for (bool& c : completed)
@@ -28,12 +30,39 @@ bool Game::Restart() {
     snprintf(name, sizeof name, "level%02d.map", currentLevel);
     if (!level || !level->Load(name))
         return false;
+    EndRecording(REPLAY_UNFINISHED); // a run left for another one is still the last run
     camX = 0;
     camY = 0;
     player.Restart();
     chaser.Restart();
     playTime = 0;
+    foodEaten = 0;
+    recordingDue = true;
+    StartGhost();
     return true;
+}
+
+void Game::StartGhost() {
+    ghost.Stop();
+    if (!ghost_enabled)
+        return;
+    Replay best;
+    std::string why;
+    if (replays_load(replays_best_path(currentLevel), best, why) &&
+        best.outcome.end == REPLAY_COMPLETE)
+        ghost.Start(best);
+}
+
+void Game::EndRecording(int32_t end) {
+    if (!recordingOn)
+        return;
+    recordingOn = false;
+    if (recording.frames.empty())
+        return;
+    recording.outcome = replay_outcome_now(end, playTime, foodEaten);
+    printf("Run recorded: level%02d.map %s\n", int(recording.level),
+           replay_describe(recording.outcome).c_str());
+    replays_keep(recording);
 }
 
 void Game::NewGame() {
@@ -95,26 +124,67 @@ void camera_follow(int& camX, int& camY, float x, float y, int screenW, int scre
     }
 }
 
+void Game::StartRecording() {
+    recordingDue = false;
+    recordingOn = false;
+    uint64_t hash = 0;
+    // A level file that cannot be read again is played, but not recorded: its replay could
+    // not name the file it belongs to.
+    if (!replays_level_hash(currentLevel, hash))
+        return;
+    replay_begin(recording, currentLevel, hash, random_fresh_seed());
+    recordingOn = true;
+}
+
 bool Game::Update(float dt) {
-    playTime += dt;
-    if (screen_keys_contain(keys, KEY_ESC)) {
+    if (recordingDue)
+        StartRecording();
+    ReplayFrame frame;
+    frame.dt = dt;
+    frame.interrupted = screen_keys_contain(keys, KEY_ESC);
+    if (!frame.interrupted)
+        frame.input = input_read_pig();
+    // A run longer than a replay may hold is played on, unrecorded.
+    if (recordingOn && recording.frames.size() >= size_t(REPLAY_MAX_FRAMES))
+        recordingOn = false;
+    if (recordingOn)
+        recording.frames.push_back(frame);
+    const PigOutcome outcome = Play(frame);
+    if (frame.interrupted) {
         menu_interrupt(&game);
         return true;
     }
-    if (player.UpdatePig(dt, input_read_pig()) == PigOutcome::LevelComplete) {
+    if (outcome == PigOutcome::LevelComplete) {
+        EndRecording(REPLAY_COMPLETE);
         screen_switch(&endoflevel);
         return true;
     }
-    if (chaser.UpdateChaser(dt, player, playTime) == PigOutcome::Caught) {
+    if (outcome == PigOutcome::Caught) {
+        EndRecording(REPLAY_CAUGHT);
         cutscene.GameOver();
         return true;
     }
+    return false;
+}
+
+PigOutcome Game::Play(const ReplayFrame& frame) {
+    playTime += frame.dt;
+    ghost.Follow(playTime);
+    if (frame.interrupted)
+        return PigOutcome::Running;
+    if (player.UpdatePig(frame.dt, frame.input) == PigOutcome::LevelComplete)
+        return PigOutcome::LevelComplete;
+    if (chaser.UpdateChaser(frame.dt, player, playTime) == PigOutcome::Caught)
+        return PigOutcome::Caught;
     if (level) {
-        player.Eat(level->UpdateFood(dt, player.x, player.y));
+        const FoodEaten eaten = level->UpdateFood(frame.dt, player.x, player.y);
+        for (int n : eaten.count)
+            foodEaten += n;
+        player.Eat(eaten);
         camera_follow(camX, camY, player.x, player.y, SCREEN_W, SCREEN_H,
                       int(level->heights.size()) * COLUMN_WIDTH);
     }
-    return false;
+    return PigOutcome::Running;
 }
 
 std::string hud_time(float seconds) {
@@ -132,6 +202,7 @@ float locator_stretch(float distance) {
 void Game::Draw(BITMAP* bmp) {
     if (level)
         level->Draw(bmp, camX, camY);
+    ghost.Draw(camX, camY);
     player.Draw(bmp, camX, camY);
     chaser.Draw(bmp, camX, camY);
     glDisable(GL_TEXTURE_2D);

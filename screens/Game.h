@@ -2,6 +2,10 @@
 #pragma once
 
 #include <string>
+
+#include "characters/Ghost.h"
+#include "characters/Pig.h"
+#include "characters/Replay.h"
 #include "screens/Screen.h"
 
 constexpr int AREA_COUNT = 3;  // hen house, horse pastures, apple orchard
@@ -13,6 +17,14 @@ class Game : public GameScreen {
     bool completed[AREA_COUNT];
     int camX = 0, camY = 0;
     float playTime = 0; // seconds since the level was loaded or restarted
+    int foodEaten = 0;  // food items eaten in the level so far
+
+    // Every level played is recorded from its first frame; the run is kept (replays_keep)
+    // when it ends: at the level's end, a catch, or when another level starts over it.
+    Replay recording;
+    bool recordingDue = false; // the level was loaded; the recording starts with its first frame
+    bool recordingOn = false;  // frames are being recorded
+    Ghost ghost;               // the level's best run, when there is one and the ghost is on
 
     Game();
 
@@ -24,9 +36,17 @@ class Game : public GameScreen {
     // refused, nothing is marked done and the menu is shown.
     void NextLevel();
     bool Update(float dt) override;
+    // One frame of play, as the frame loop runs it and as a replay plays it again: the clock,
+    // then (unless the frame left for the menu) the pig with the frame's input, the chaser,
+    // the food and the camera; the ghost follows the clock. Switches no screen.
+    PigOutcome Play(const ReplayFrame& frame);
+    // Ends the recording with that end and keeps it; nothing when no frame was recorded.
+    void EndRecording(int32_t end);
     void Draw(BITMAP* bmp) override;
     void DrawChaserLocator();
-    void DrawHud(); // time, score and carried food, in black
+    void StartRecording();
+    void StartGhost(); // the ghost of the level's best run, unless the setting turns it off
+    void DrawHud();    // time, score and carried food, in black
 };
 
 extern Game game;

@@ -14,6 +14,7 @@
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
+#include "screens/ReplayScreen.h"
 
 namespace {
 
@@ -128,6 +129,9 @@ bool Menu::Update(float dt) {
     items[MENU_SOUND] = label;
     items[MENU_DISPLAY] = display_fullscreen ? "Windowed Mode" : "Fullscreen Mode";
     items[MENU_SHAPE] = shape_labels[std::clamp(screenmode, 0, 2)];
+    // Left alone long enough, the title plays a demo.
+    if (!result && attract_update(dt, attract_input(keys)))
+        return true;
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "render/GlCompat.h"
 #include "world/Food.h"
 #include "world/BinaryIO.h"
+#include "world/Random.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
@@ -388,8 +389,8 @@ void Level::SpawnFood(int kind, int x, int y) {
     Food* a = new Food(x, y, kind);
     a->moving = true;
     a->collectable = false;
-    const double speed = (rand() % 1000) * 0.25 + 500;
-    const double angle = ((rand() % 360) / 5.0 + 235) / 180 * M_PI;
+    const double speed = play_random.Draw(1000) * 0.25 + 500;
+    const double angle = (play_random.Draw(360) / 5.0 + 235) / 180 * M_PI;
     a->vx = float(std::cos(angle) * speed);
     a->vy = float(std::sin(angle) * speed);
     food.push_back(a);

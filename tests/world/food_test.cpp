@@ -9,6 +9,7 @@
 #include "characters/Pig.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "world/Random.h"
 
 namespace {
 
@@ -160,13 +161,13 @@ TEST(LevelFood, TwoItemsEatenInOneFrameAndTheRestUpdatedOnce) {
 TEST(LevelFood, SpawnedItemsAreThrownUpwardsInTheStatedRanges) {
     Level lv;
     for (unsigned seed = 1; seed <= 200; seed++) {
-        srand(seed);
-        const int speedDraw = rand(), angleDraw = rand();
-        srand(seed);
+        play_random.Seed(seed);
+        const int speedDraw = play_random.Draw(1000), angleDraw = play_random.Draw(360);
+        play_random.Seed(seed);
         lv.SpawnFood(FOOD_EGG, 300, 400);
         const Food* a = lv.food.back();
-        const double speed = (speedDraw % 1000) * 0.25 + 500;
-        const double angle = ((angleDraw % 360) / 5.0 + 235) / 180 * M_PI;
+        const double speed = speedDraw * 0.25 + 500;
+        const double angle = (angleDraw / 5.0 + 235) / 180 * M_PI;
         EXPECT_NEAR(a->vx, std::cos(angle) * speed, 1e-3);
         EXPECT_NEAR(a->vy, std::sin(angle) * speed, 1e-3);
         EXPECT_LT(a->vy, 0); // upwards
@@ -216,7 +217,7 @@ TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
     } cases[] = {{"walking", 180, 0}, {"running and losing food", 750, 7}, {"dashing", 3000, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        srand(5);
+        play_random.Seed(5);
         Level lv;
         lv.Reset();
         std::list<Food> plain;
@@ -233,7 +234,7 @@ TEST(LevelFood, UpdatingOnlyNearbyFoodChangesNothingAPlayerCouldSee) {
             player.y = 700 + 40 * std::sin(frame * 0.05f);
             if (c.spawnEvery && frame % c.spawnEvery == 0) {
                 const unsigned seed = unsigned(frame + 1);
-                srand(seed);
+                play_random.Seed(seed);
                 lv.SpawnFood(frame % 4, int(player.x), int(player.y));
                 plain.push_back(*lv.food.back());
             }

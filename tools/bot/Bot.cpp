@@ -12,6 +12,7 @@
 #include "screens/Game.h"
 #include "program/FrameLoop.h"
 #include "world/Level.h"
+#include "world/Random.h"
 #include "screens/Input.h"
 
 namespace {
@@ -37,27 +38,21 @@ bool ground_rises_ahead() {
     return false;
 }
 
-// One frame in the order of the play screen's update. 1: level complete, -1: caught, 0: on.
-int play_frame(int* collected, int* lost) {
+// One frame of the pigs in the order of the play screen's update, without the food (the
+// look-ahead puts back only what the pigs change). 1: level complete, -1: caught, 0: on.
+int play_frame() {
     game.playTime += BOT_STEP;
     if ((player.UpdatePig(BOT_STEP, input_read_pig()) != PigOutcome::Running))
         return 1;
-    const int beforeContact = bot_carried();
     if ((chaser.UpdateChaser(BOT_STEP, player, game.playTime) != PigOutcome::Running))
         return -1;
-    const int afterContact = bot_carried();
-    if (lost)
-        *lost += beforeContact - afterContact;
-    if (collected) {
-        player.Eat(level->UpdateFood(BOT_STEP, player.x, player.y));
-        *collected += bot_carried() - afterContact;
-    }
     return 0;
 }
 
 // Everything a frame of the characters may change, apart from the food.
 struct Snapshot {
     Pig pig = player, hunter = chaser;
+    Random dice = play_random;
     float playTime = game.playTime;
     std::list<GameScreen*> screens = activeScreens;
     Cutscene scene = cutscene;
@@ -66,6 +61,7 @@ struct Snapshot {
     void Restore() const {
         player = pig;
         chaser = hunter;
+        play_random = dice;
         game.playTime = playTime;
         activeScreens = screens;
         cutscene = scene;
@@ -96,7 +92,7 @@ int frames_to_touch(Plan plan) {
         const bool jump = f == plan.first ||
                           (plan.again != NEVER && landedAt != NEVER && f == landedAt + plan.again);
         key[KEY_SPACE] = jump && grounded;
-        const int outcome = play_frame(nullptr, nullptr);
+        const int outcome = play_frame();
         if (key[KEY_SPACE] && !airborne)
             airborne = true;
         if (outcome != 0) {
@@ -133,35 +129,52 @@ bool want_jump() {
 }
 
 // Plays the level from its start with the jump key held in the frames jump() asks for.
-BotRun play_with(float maxTime, bool (*jump)()) {
+// With record, the run is recorded into it as the game records a level played.
+BotRun play_with(float maxTime, bool (*jump)(), Replay* record) {
     BotRun run;
     if (!level || level->heights.empty())
         return run;
 
     const int startScore = bot_start_run();
+    if (record)
+        replay_begin(*record, record->level, record->levelHash, record->seed);
+    int32_t end = REPLAY_UNFINISHED;
     bool touching = false;
+    // The frames played go through the play screen's own frame, as a recorded run does.
     while (game.playTime < maxTime) {
         key[KEY_SPACE] = jump() ? 1 : 0;
-        const int outcome = play_frame(&run.collected, &run.lost);
-        const bool touchesNow = outcome < 0 || chaser.Touches(player, game.playTime);
+        ReplayFrame frame;
+        frame.dt = BOT_STEP;
+        frame.input = input_read_pig();
+        if (record)
+            record->frames.push_back(frame);
+        const PigOutcome outcome = game.Play(frame);
+        const bool touchesNow =
+            outcome == PigOutcome::Caught || chaser.Touches(player, game.playTime);
         run.touches += touchesNow && !touching;
         touching = touchesNow;
-        if (outcome != 0) {
-            run.finished = outcome > 0;
-            run.caught = outcome < 0;
+        if (outcome != PigOutcome::Running) {
+            run.finished = outcome == PigOutcome::LevelComplete;
+            run.caught = outcome == PigOutcome::Caught;
+            end = run.finished ? REPLAY_COMPLETE : REPLAY_CAUGHT;
             break;
         }
     }
+    // Every item eaten was carried, and the chaser took the rest.
+    run.collected = game.foodEaten;
+    run.lost = game.foodEaten - bot_carried();
+    if (record)
+        record->outcome = replay_outcome_now(end, game.playTime, game.foodEaten);
     bot_end_run(&run, startScore);
     return run;
 }
 
 } // namespace
 
-BotRun bot_play(float maxTime) {
-    return play_with(maxTime, want_jump);
+BotRun bot_play(float maxTime, Replay* record) {
+    return play_with(maxTime, want_jump, record);
 }
 
 BotRun bot_hold_right(float maxTime) {
-    return play_with(maxTime, [] { return false; });
+    return play_with(maxTime, [] { return false; }, nullptr);
 }

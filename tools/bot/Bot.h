@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "characters/Replay.h"
+
 struct BotRun {
     bool finished = false;  // reached the end of the level
     bool caught = false;    // caught empty-handed: game over
@@ -24,7 +26,9 @@ constexpr float BOT_STEP = 1.0f / 60; // s per frame of the look-ahead bot
 // right, and jumps when the ground ahead rises or, with the chaser close, when a look at the
 // frames ahead shows that jumping now keeps it off longest. Stops at the end of the level, at
 // a catch, or after maxTime seconds of play. Leaves every key released.
-BotRun bot_play(float maxTime = 600);
+// With record, the run is recorded into it as the game records a level played: its level and
+// levelHash as given, play_random seeded with its seed.
+BotRun bot_play(float maxTime = 600, Replay* record = nullptr);
 
 // Plays the global level from its start holding right alone, at the look-ahead bot's frames:
 // what a player who never jumps meets. Stops like bot_play and leaves every key released.
@@ -50,6 +54,6 @@ struct PersonRules {
 // all the way, and taps jump when it sees a steep rise ahead or the chaser coming close, each
 // tap going down `reaction` s after the frame it saw. It sees only what that frame shows: the
 // terrain in view, the pig, and the chaser when it is in view. Frame times are random in the
-// rules' range; one seed gives the same run every time (it also seeds rand(), which throws the
+// rules' range; one seed gives the same run every time (it also seeds play_random, which throws the
 // lost food). Stops like bot_play and leaves every key released.
 BotRun person_play(uint32_t seed, const PersonRules& rules = PersonRules(), float maxTime = 600);

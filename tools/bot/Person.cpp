@@ -12,6 +12,7 @@
 #include "screens/Game.h"
 #include "program/FrameLoop.h"
 #include "world/Level.h"
+#include "world/Random.h"
 #include "screens/Input.h"
 
 namespace {
@@ -90,7 +91,7 @@ BotRun person_play(uint32_t seed, const PersonRules& rules, float maxTime) {
         return run;
 
     std::mt19937 frames(seed);
-    srand(seed);
+    play_random.Seed(seed);
     Pig::lossTime = 0; // so that a seed's run does not depend on the runs before it
     const int startScore = bot_start_run();
     game.camX = game.camY = 0;

@@ -14,6 +14,7 @@ int bot_start_run() {
     player.Restart();
     chaser.Restart();
     game.playTime = 0;
+    game.foodEaten = 0;
     key[KEY_LEFT] = 0;
     key[KEY_RIGHT] = 1;
     return player.score;

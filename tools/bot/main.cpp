@@ -1,5 +1,6 @@
 // grubbo_bot [--person [--attempts N] [--seed S] [--reaction MS] [--report] [--verbose]]
 //            RUN_DIR [LEVEL...]
+// grubbo_bot --record DIR [--seed S] RUN_DIR [LEVEL...]
 //
 // Plays the shipped levels (all four, or the numbers given) with the game's logic and prints
 // a table. The look-ahead bot exits 0 when each level was finished without the pig being
@@ -8,6 +9,8 @@
 // level how often it reached the end, how much of the time the chaser was on the screen, how
 // often it touched the pig and where along the level the catches fell; it exits 0 when the
 // levels make a curve (see Tally.h), or with --report whenever every level loaded.
+// With --record, the look-ahead bot's runs are recorded as the game records a level and
+// written to DIR/levelNN.replay: the demos the game ships.
 #include <allegro.h>
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +22,11 @@
 
 #include "Bot.h"
 #include "Tally.h"
+#include "characters/Pig.h"
+#include "characters/Replay.h"
 #include "world/Food.h"
 #include "world/Level.h"
+#include "world/Random.h"
 
 namespace {
 
@@ -32,6 +38,7 @@ struct Options {
     uint32_t seed = 1;
     float reaction = PersonRules().reaction; // s
     std::string runDir;
+    std::string recordDir; // --record: each level's run kept there as its demo
     std::vector<int> levels;
 };
 
@@ -48,6 +55,8 @@ bool parse(int argc, char** argv, Options& o) {
         long long v;
         if (strcmp(a, "--person") == 0) {
             o.person = true;
+        } else if (strcmp(a, "--record") == 0 && i + 1 < argc && *argv[i + 1]) {
+            o.recordDir = argv[++i];
         } else if (strcmp(a, "--verbose") == 0) {
             o.verbose = true;
         } else if (strcmp(a, "--report") == 0) {
@@ -86,9 +95,34 @@ bool load_level(const Options& o, int n) {
     return level->Load((o.runDir + name).c_str());
 }
 
+// The look-ahead bot's run of level n, recorded through the game's recording and written to
+// the record folder as the level's demo. False with a line when it cannot be.
+bool record(const Options& o, int n, Replay& demo, BotRun& r) {
+    char name[32];
+    snprintf(name, sizeof name, "/level%02d.map", n);
+    if (!replay_level_hash((o.runDir + name).c_str(), demo.levelHash)) {
+        fprintf(stderr, "cannot read %s%s\n", o.runDir.c_str(), name);
+        return false;
+    }
+    demo.level = n;
+    demo.seed = o.seed + uint32_t(n);
+    Pig::lossTime = 0;
+    player.score = 0;
+    r = bot_play(600, &demo);
+    snprintf(name, sizeof name, "/level%02d%s", n, REPLAY_EXTENSION);
+    const std::string path = o.recordDir + name;
+    std::string why;
+    if (!replay_write(path.c_str(), demo, why)) {
+        fprintf(stderr, "cannot write %s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
+    printf("%s: %s\n", path.c_str(), replay_describe(demo.outcome).c_str());
+    return r.finished;
+}
+
 // One run of the look-ahead bot per level.
 bool look_ahead(const Options& o) {
-    srand(o.seed); // the same food losses on every run
+    play_random.Seed(o.seed); // the same food losses on every run
     bool allFinished = true;
     std::vector<std::string> rows;
     for (int n : o.levels) {
@@ -97,7 +131,13 @@ bool look_ahead(const Options& o) {
             snprintf(row, sizeof row, "| level%02d.map | not loaded | | | | |", n);
             allFinished = false;
         } else {
-            const BotRun r = bot_play();
+            Replay demo;
+            BotRun r;
+            if (o.recordDir.empty()) {
+                r = bot_play();
+            } else if (!record(o, n, demo, r)) {
+                allFinished = false;
+            }
             snprintf(row, sizeof row, "| level%02d.map | %s | %.2f s | %d | %d | %s |", n,
                      r.finished ? "yes" : "no", r.time, r.collected, r.lost,
                      r.caught ? "yes" : "no");
@@ -216,8 +256,9 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         fprintf(stderr,
                 "usage: %s [--person [--attempts N] [--seed S] [--reaction MS] [--report] "
-                "[--verbose]] RUN_DIR [LEVEL...]\n",
-                argv[0]);
+                "[--verbose]] RUN_DIR [LEVEL...]\n"
+                "       %s --record DIR [--seed S] RUN_DIR [LEVEL...]\n",
+                argv[0], argv[0]);
         return 2;
     }
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {

@@ -1,0 +1,143 @@
+// The demos shipped with the game, played again without a display through the play screen's
+// own frame: each must end exactly as it was recorded. A change to play (the tuning, the
+// physics, a level) shows up here first. When the change is meant, re-record the demos:
+//   cmake --build build --target record_demos
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "characters/Ghost.h"
+#include "characters/Pig.h"
+#include "characters/Replay.h"
+#include "screens/Game.h"
+#include "world/Level.h"
+#include "world/Random.h"
+
+namespace {
+
+const std::string run_dir = GRUBBO_RUN_DIR;
+constexpr int LEVELS = 4;
+
+std::string level_name(int n) {
+    char name[32];
+    snprintf(name, sizeof name, "level%02d.map", n);
+    return name;
+}
+
+std::string demo_path(int n) {
+    char name[48];
+    snprintf(name, sizeof name, "/demos/level%02d%s", n, REPLAY_EXTENSION);
+    return run_dir + name;
+}
+
+// Play reads the screen's size (the camera's box, how far thrown food flies): a stand-in
+// driver of the game's window answers meanwhile.
+struct Window {
+    GFX_DRIVER driver = {};
+    Window() {
+        driver.w = 800;
+        driver.h = 600;
+        gfx_driver = &driver;
+    }
+    ~Window() { gfx_driver = nullptr; }
+};
+
+struct Played {
+    ReplayOutcome outcome;
+    size_t frames = 0;
+};
+
+// Loads the level and plays the demo through Game::Play, as the replay screen does.
+Played play(const Replay& demo, Level& lv) {
+    level = &lv;
+    game.currentLevel = demo.level;
+    game.camX = game.camY = 0;
+    game.playTime = 0;
+    game.foodEaten = 0;
+    game.recordingDue = game.recordingOn = false;
+    game.ghost.Stop();
+    replay_setup(demo);
+    Played p;
+    int32_t end = REPLAY_UNFINISHED;
+    for (const ReplayFrame& f : demo.frames) {
+        p.frames++;
+        const PigOutcome o = game.Play(f);
+        if (o != PigOutcome::Running) {
+            end = o == PigOutcome::LevelComplete ? REPLAY_COMPLETE : REPLAY_CAUGHT;
+            break;
+        }
+    }
+    p.outcome = replay_outcome_now(end, game.playTime, game.foodEaten);
+    return p;
+}
+
+TEST(ShippedDemos, EachPlaysToExactlyItsRecordedEnd) {
+    const Window window;
+    for (int n = 0; n < LEVELS; n++) {
+        SCOPED_TRACE(level_name(n));
+        Replay demo;
+        std::string why;
+        ASSERT_TRUE(replay_read(demo_path(n).c_str(), demo, why)) << demo_path(n) << ": " << why;
+        EXPECT_EQ(demo.level, n);
+        EXPECT_EQ(demo.outcome.end, REPLAY_COMPLETE) << "a demo shows a level finished";
+        uint64_t hash = 0;
+        ASSERT_TRUE(replay_level_hash((run_dir + "/" + level_name(n)).c_str(), hash));
+        EXPECT_TRUE(replay_fits(demo, hash, why))
+            << why << "; if play or the level changed on purpose, re-record the demos with "
+            << "cmake --build build --target record_demos";
+        // Played all the same, so that a failure also says where the run went instead.
+        Level lv;
+        ASSERT_TRUE(lv.Load((run_dir + "/" + level_name(n)).c_str()));
+        const Played p = play(demo, lv);
+        EXPECT_TRUE(p.outcome == demo.outcome)
+            << "recorded: " << replay_describe(demo.outcome)
+            << "\nplayed:   " << replay_describe(p.outcome);
+        EXPECT_EQ(p.frames, demo.frames.size()) << "frames played of the recorded ones";
+        level = nullptr;
+    }
+}
+
+TEST(ShippedDemos, TheGhostRunsTheBestRunAndTouchesNothingElse) {
+    const Window window;
+    Replay demo;
+    std::string why;
+    ASSERT_TRUE(replay_read(demo_path(0).c_str(), demo, why)) << why;
+    Level lv;
+    ASSERT_TRUE(lv.Load((run_dir + "/" + level_name(0)).c_str()));
+    level = &lv;
+    player.Restart();
+    chaser.Restart();
+    player.x = 300;
+    player.y = float(lv.HeightUnder(300));
+    const Pig pigBefore = player, chaserBefore = chaser;
+    const size_t foodBefore = lv.food.size();
+    const Random diceBefore = play_random;
+
+    Ghost ghost;
+    ghost.Start(demo);
+    ASSERT_TRUE(ghost.Active());
+    // Half way through the run, then past its end, in uneven steps of the level clock.
+    float t = 0;
+    while (t < demo.outcome.time / 2)
+        ghost.Follow(t += 0.05f);
+    EXPECT_TRUE(ghost.Active());
+    EXPECT_GT(ghost.Body().x, 1000);
+    ghost.Follow(demo.outcome.time + 1);
+    EXPECT_FALSE(ghost.Active()) << "a finished best run is no longer shown";
+    EXPECT_EQ(ghost.Body().x, demo.outcome.x) << "the ghost ends where the best run ended";
+    EXPECT_EQ(ghost.Body().y, demo.outcome.y);
+
+    EXPECT_EQ(player.x, pigBefore.x);
+    EXPECT_EQ(player.vx, pigBefore.vx);
+    EXPECT_EQ(player.score, pigBefore.score);
+    EXPECT_EQ(chaser.x, chaserBefore.x);
+    EXPECT_EQ(chaser.y, chaserBefore.y);
+    EXPECT_EQ(lv.food.size(), foodBefore);
+    EXPECT_EQ(play_random.state, diceBefore.state);
+    level = nullptr;
+}
+
+} // namespace

@@ -38,9 +38,19 @@ void Ghost::Follow(float levelTime) {
 void Ghost::Draw(int camX, int camY) {
     if (!active)
         return;
+    // The pictures are drawn with the texture's own colours; here the current colour's alpha
+    // is multiplied in, and the blending the game keeps on shows the scene through it.
     GLfloat colour[4];
+    GLint mode = GL_MODULATE;
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glEnable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1, 1, 1, GHOST_ALPHA);
     pig.Draw(nullptr, camX, camY);
     glColor4fv(colour);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    if (!blending)
+        glDisable(GL_BLEND);
 }

@@ -27,7 +27,7 @@ class Ghost {
   private:
     Replay run;
     Pig pig;
-    size_t next = 0;   // the first frame not yet played
-    float clock = 0;   // the recorded level clock after the frames played
+    size_t next = 0; // the first frame not yet played
+    float clock = 0; // the recorded level clock after the frames played
     bool active = false;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "characters/PigTuning.h"
+#include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "world/BinaryIO.h"
 #include "world/Food.h"
@@ -91,17 +92,37 @@ bool operator==(const ReplayOutcome& a, const ReplayOutcome& b) {
 
 uint32_t replay_play_build() {
     // Every constant of PigTuning.h, and the food's points, which the score shows.
-    const float tuning[] = {PIG_RUN_ACCEL,      CHASER_RUN_ACCEL,  TURN_ACCEL,
-                            FRICTION,           STOP_SPEED,        PIG_SPEED_LIMIT,
-                            ICE_TURN,           ICE_RUN,           ON_GROUND,
-                            SINK_BRAKE_RIGHT,   SINK_PUSH,         BOUNCE,
-                            LEFT_BOUND,         LEVEL_END_MARGIN,  GRAVITY,
-                            JUMP_SPEED,         PIG_JUMP_REACH,    CHASER_CLOCK,
-                            CATCH_UP_DISTANCE,  CHASER_SPEED_LIMIT, CHASER_JUMP_SPEED,
-                            CHASER_JUMP_REACH,  CHASER_HOLD_TIME,  HOLD_Y,
-                            CONTACT,            CONTACT_GRACE,     LOSS_INTERVAL,
-                            float(food_points[0]), float(food_points[1]),
-                            float(food_points[2]), float(food_points[3])};
+    const float tuning[] = {PIG_RUN_ACCEL,
+                            CHASER_RUN_ACCEL,
+                            TURN_ACCEL,
+                            FRICTION,
+                            STOP_SPEED,
+                            PIG_SPEED_LIMIT,
+                            ICE_TURN,
+                            ICE_RUN,
+                            ON_GROUND,
+                            SINK_BRAKE_RIGHT,
+                            SINK_PUSH,
+                            BOUNCE,
+                            LEFT_BOUND,
+                            LEVEL_END_MARGIN,
+                            GRAVITY,
+                            JUMP_SPEED,
+                            PIG_JUMP_REACH,
+                            CHASER_CLOCK,
+                            CATCH_UP_DISTANCE,
+                            CHASER_SPEED_LIMIT,
+                            CHASER_JUMP_SPEED,
+                            CHASER_JUMP_REACH,
+                            CHASER_HOLD_TIME,
+                            HOLD_Y,
+                            CONTACT,
+                            CONTACT_GRACE,
+                            LOSS_INTERVAL,
+                            float(food_points[0]),
+                            float(food_points[1]),
+                            float(food_points[2]),
+                            float(food_points[3])};
     uint32_t h = fnv32(reinterpret_cast<const unsigned char*>(&PLAY_VERSION), sizeof PLAY_VERSION);
     for (float t : tuning) {
         unsigned char b[4];
@@ -112,7 +133,8 @@ uint32_t replay_play_build() {
 }
 
 bool replay_level_hash(const char* path, uint64_t& hash) {
-    FILE* f = fopen(path, "rb");
+    std::string why;
+    FILE* f = readfile_fopen(path, why);
     if (!f)
         return false;
     uint64_t h = 14695981039346656037ULL;
@@ -225,9 +247,8 @@ bool replay_parse(const unsigned char* bytes, size_t size, Replay& out, std::str
         return false;
     }
     if (r.outcome.end < REPLAY_UNFINISHED || r.outcome.end > REPLAY_CAUGHT ||
-        !(r.outcome.time >= 0) || !std::isfinite(r.outcome.time) ||
-        !std::isfinite(r.outcome.x) || !std::isfinite(r.outcome.y) || r.outcome.eaten < 0 ||
-        reserved != 0) {
+        !(r.outcome.time >= 0) || !std::isfinite(r.outcome.time) || !std::isfinite(r.outcome.x) ||
+        !std::isfinite(r.outcome.y) || r.outcome.eaten < 0 || reserved != 0) {
         why = "its outcome is impossible";
         return false;
     }
@@ -255,16 +276,14 @@ bool replay_write(const char* path, const Replay& replay, std::string& why) {
 }
 
 bool replay_read(const char* path, Replay& out, std::string& why) {
-    // Not blocking: a FIFO or a device named on the command line must not hang the game.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = strerror(errno);
+    // Never waits: a FIFO or a device named on the command line must not hang the game.
+    const int fd = readfile_open(path, why);
+    if (fd < 0)
         return false;
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        why = strerror(errno);
         close(fd);
-        why = "it is not a file";
         return false;
     }
     const size_t largest = (HEADER_FIELDS + FRAME_FIELDS * size_t(REPLAY_MAX_FRAMES) + 1) * FIELD;
@@ -300,8 +319,8 @@ bool replay_fits(const Replay& r, uint64_t levelHash, std::string& why) {
         return false;
     }
     if (r.play != replay_play_build()) {
-        why = "it was recorded by a game that plays differently (play build " +
-              hex(r.play) + ", this game " + hex(replay_play_build()) + ")";
+        why = "it was recorded by a game that plays differently (play build " + hex(r.play) +
+              ", this game " + hex(replay_play_build()) + ")";
         return false;
     }
     return true;

@@ -37,10 +37,10 @@ struct ReplayFrame {
 
 struct ReplayOutcome {
     int32_t end = REPLAY_UNFINISHED;
-    float time = 0;      // level clock when the run ended (s)
-    float x = 0, y = 0;  // the pig's foot point then
-    int32_t score = 0;   // the pig's score then (the whole game's)
-    int32_t eaten = 0;   // food items eaten in the level
+    float time = 0;     // level clock when the run ended (s)
+    float x = 0, y = 0; // the pig's foot point then
+    int32_t score = 0;  // the pig's score then (the whole game's)
+    int32_t eaten = 0;  // food items eaten in the level
 };
 
 bool operator==(const ReplayOutcome& a, const ReplayOutcome& b);

@@ -134,6 +134,7 @@ void Game::StartRecording() {
         return;
     replay_begin(recording, currentLevel, hash, random_fresh_seed());
     recordingOn = true;
+    printf("Recording the run of level%02d.map\n", currentLevel);
 }
 
 bool Game::Update(float dt) {

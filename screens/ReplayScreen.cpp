@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr float END_SECONDS = 3;     // s the end of a replay stays on screen
-constexpr float ATTRACT_IDLE = 30;   // s on the title without input before a demo plays
+constexpr float END_SECONDS = 3;   // s the end of a replay stays on screen
+constexpr float ATTRACT_IDLE = 30; // s on the title without input before a demo plays
 constexpr int DEMO_LEVELS = 4;
 
-float idle = 0;     // s of title time without input
-int nextDemo = 0;   // the level whose demo plays next
+float idle = 0;   // s of title time without input
+int nextDemo = 0; // the level whose demo plays next
 
 } // namespace
 

@@ -31,10 +31,10 @@ class ReplayScreen : public GameScreen {
     Replay run;
     std::string name;
     bool demo = false;
-    size_t next = 0;     // the first frame not yet played
-    float owed = 0;      // s of real time not yet played
-    bool ended = false;  // the frames are played out: the end is shown
-    float endShown = 0;  // s the end has been shown
+    size_t next = 0;    // the first frame not yet played
+    float owed = 0;     // s of real time not yet played
+    bool ended = false; // the frames are played out: the end is shown
+    float endShown = 0; // s the end has been shown
     int32_t end = REPLAY_UNFINISHED;
 
     std::unique_ptr<Level> own;

@@ -100,9 +100,18 @@ TEST(ReplayFile, DamagedCutAndForeignBytesAreRefusedWithTheirReason) {
         const char* reason; // a part of the reason given
     } cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "not a replay"},
-        {"text", [](auto& b) { b.assign({'h', 'e', 'l', 'l', 'o', '\n', 0, 0}); }, "not a replay"},
+        {"text",
+         [](auto& b) {
+             b.assign({'h', 'e', 'l', 'l', 'o', '\n', 0, 0});
+         },
+         "not a replay"},
         {"a level file", [](auto& b) { put_field(b, 0, 2000); }, "not a replay"},
-        {"a later format", [](auto& b) { put_field(b, 1, 2); mend(b); }, "format 2"},
+        {"a later format",
+         [](auto& b) {
+             put_field(b, 1, 2);
+             mend(b);
+         },
+         "format 2"},
         {"cut in the header", [](auto& b) { b.resize(40); }, "cut short"},
         {"cut in the frames", [](auto& b) { b.resize(b.size() - 9); }, "cut short"},
         {"one byte missing", [](auto& b) { b.pop_back(); }, "cut short"},
@@ -204,9 +213,9 @@ TEST(ReplayFile, FilesAreWrittenWholeAndOnlyRegularFilesAreRead) {
         const char* name;
         std::string path;
         const char* reason;
-    } cases[] = {{"missing", std::string(dir) + "/none.replay", "No such file"},
-                 {"a folder", dir, "not a file"},
-                 {"a FIFO nobody writes", fifo, "not a file"}};
+    } cases[] = {{"missing", std::string(dir) + "/none.replay", "no such file"},
+                 {"a folder", dir, "a folder, not a file"},
+                 {"a FIFO nobody writes", fifo, "a FIFO (a named pipe), not a file"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(replay_read(c.path.c_str(), back, why));

@@ -92,9 +92,8 @@ TEST(ShippedDemos, EachPlaysToExactlyItsRecordedEnd) {
         Level lv;
         ASSERT_TRUE(lv.Load((run_dir + "/" + level_name(n)).c_str()));
         const Played p = play(demo, lv);
-        EXPECT_TRUE(p.outcome == demo.outcome)
-            << "recorded: " << replay_describe(demo.outcome)
-            << "\nplayed:   " << replay_describe(p.outcome);
+        EXPECT_TRUE(p.outcome == demo.outcome) << "recorded: " << replay_describe(demo.outcome)
+                                               << "\nplayed:   " << replay_describe(p.outcome);
         EXPECT_EQ(p.frames, demo.frames.size()) << "frames played of the recorded ones";
         level = nullptr;
     }

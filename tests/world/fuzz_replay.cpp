@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     try_bytes(bytes, size);
     if (size >= 8) {
         std::vector<uint8_t> mended(bytes, bytes + size);
-        le32_put(mended.data() + size - 4,
-                 int32_t(replay_check_value(mended.data(), size - 4)));
+        le32_put(mended.data() + size - 4, int32_t(replay_check_value(mended.data(), size - 4)));
         try_bytes(mended.data(), size);
     }
     // And through the file reader, as the command line reads it.

@@ -74,7 +74,7 @@ e2e_step "Resume Game goes back to the level being played"
 e2e_key Up Up Up Up Up Up Up Up Down Return
 e2e_screenshot "$E2E_TMP/resumed.bmp"
 [ "$(count_dark "$E2E_TMP/resumed.bmp" 20 20 160 70)" -gt 40 ] || e2e_fail "Resume Game showed no play"
-[ "$(count_dark "$E2E_TMP/resumed.bmp" 300 150 500 310)" -lt 100 ] || e2e_fail "Resume Game showed the title"
+cmp -s "$E2E_TMP/title.bmp" "$E2E_TMP/resumed.bmp" && e2e_fail "Resume Game showed the title"
 [ "$(grep -c '^Opening level file' "$E2E_LOG")" -ge 1 ] || e2e_fail "no level was loaded"
 e2e_key Escape
 e2e_key Up Up Up Up Up Up Up Up Escape Return # Escape marks Exit

@@ -1,11 +1,14 @@
 // The demos shipped with the game, played again without a display through the play screen's
-// own frame: each must end exactly as it was recorded. A change to play (the tuning, the
+// own frame: each must end exactly as it was recorded; and the title's demo, which must leave
+// the player's game as it found it. A change to play (the tuning, the
 // physics, a level) shows up here first. When the change is meant, re-record the demos:
 //   cmake --build build --target record_demos
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "characters/Pig.h"
 #include "characters/Replay.h"
 #include "screens/Game.h"
+#include "screens/Menu.h"
+#include "screens/ReplayScreen.h"
 #include "world/Level.h"
 #include "world/Random.h"
 
@@ -137,6 +142,73 @@ TEST(ShippedDemos, TheGhostRunsTheBestRunAndTouchesNothingElse) {
     EXPECT_EQ(lv.food.size(), foodBefore);
     EXPECT_EQ(play_random.state, diceBefore.state);
     level = nullptr;
+}
+
+TEST(TitleDemos, ThirtySecondsOfTitleTimeStartADemoAndAKeyPutsThePlayersGameBack) {
+    const Window window;
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(run_dir.c_str()), 0); // the demos and levels as the game finds them
+    unsetenv("GRUBBO_ATTRACT_SECONDS");
+    ASSERT_EQ(attract_idle_seconds(), 30);
+
+    // A game in progress in the orchard, left for the title.
+    Level orchard;
+    ASSERT_TRUE(orchard.Load("level02.map"));
+    level = &orchard;
+    game.currentLevel = 2;
+    game.playTime = 12.5f;
+    game.foodEaten = 3;
+    game.camX = 900;
+    player.Restart();
+    player.x = 1234.5f;
+    player.y = float(orchard.HeightUnder(1234.5f));
+    player.score = 4321;
+    player.carried[FOOD_CARROT] = 2;
+    chaser.x = 800;
+    Pig::lossTime = 0.001f;
+    play_random.Seed(9);
+    resumeScreen = &game;
+    screen_resume(&menu);
+    const size_t food = orchard.food.size();
+    const uint64_t dice = play_random.state;
+
+    // Game time counts, not frames: 59.5 half-second frames, with input once, start nothing.
+    EXPECT_FALSE(attract_update(0.5f, true));
+    for (int i = 0; i < 40; i++)
+        EXPECT_FALSE(attract_update(0.5f, false));
+    EXPECT_FALSE(attract_update(0.5f, true)) << "input starts the count again";
+    for (int i = 0; i < 59; i++)
+        ASSERT_FALSE(attract_update(0.5f, false)) << "after " << (i + 1) * 0.5 << " s";
+    ASSERT_TRUE(attract_update(0.5f, false)) << "30 s idle";
+    ASSERT_EQ(activeScreens.front(), &replayScreen);
+    EXPECT_NE(level, &orchard) << "the demo plays in a level of its own";
+
+    std::vector<int> none, press = {KEY_SPACE};
+    replayScreen.keys = &none;
+    for (int i = 0; i < 120; i++)
+        ASSERT_FALSE(replayScreen.Update(1.0f / 60));
+    EXPECT_GT(game.playTime, 1.9f) << "the demo plays in real time";
+    replayScreen.keys = &press;
+    EXPECT_TRUE(replayScreen.Update(1.0f / 60));
+    EXPECT_EQ(activeScreens.front(), &menu);
+
+    EXPECT_EQ(level, &orchard);
+    EXPECT_EQ(orchard.food.size(), food);
+    EXPECT_EQ(game.currentLevel, 2);
+    EXPECT_EQ(game.playTime, 12.5f);
+    EXPECT_EQ(game.foodEaten, 3);
+    EXPECT_EQ(game.camX, 900);
+    EXPECT_EQ(player.x, 1234.5f);
+    EXPECT_EQ(player.score, 4321);
+    EXPECT_EQ(player.carried[FOOD_CARROT], 2);
+    EXPECT_EQ(chaser.x, 800);
+    EXPECT_EQ(Pig::lossTime, 0.001f);
+    EXPECT_EQ(play_random.state, dice);
+    EXPECT_EQ(resumeScreen, &game);
+    level = nullptr;
+    activeScreens.clear();
+    ASSERT_EQ(chdir(here), 0);
 }
 
 } // namespace

@@ -176,5 +176,6 @@ BotRun bot_play(float maxTime, Replay* record) {
 }
 
 BotRun bot_hold_right(float maxTime) {
-    return play_with(maxTime, [] { return false; }, nullptr);
+    return play_with(
+        maxTime, [] { return false; }, nullptr);
 }

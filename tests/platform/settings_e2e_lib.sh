@@ -1,4 +1,8 @@
-# Helpers of the settings tests (sourced after tests/e2e/e2e_lib.sh).
+# Helpers of the settings tests (sourced after the end-to-end library).
+
+# The menus are compared picture for picture: no demo may start on a title left alone for long
+# on a slow machine.
+export GRUBBO_ATTRACT_SECONDS=3600
 
 # The value of one setting in the run folder's settings file.
 settings_value() { # NAME

@@ -28,6 +28,7 @@ const Known known[] = {
     {"display", {"fullscreen", "shape", "scale"}},
     {"keys", {"left", "right", "jump", "confirm", "back"}},
     {"pad", {"jump", "back"}},
+    {"play", {"ghost"}},
 };
 
 // What the file's saving knows: where it goes, whether it holds what settings holds, and the
@@ -197,6 +198,13 @@ void read_display(Settings& s, std::vector<std::string>& problems) {
                                  scale_text(s.scale)));
 }
 
+void read_play(Settings& s, std::vector<std::string>& problems) {
+    std::string value;
+    if (lookup("play", "ghost", value) && !yes_no(value, s.ghost))
+        problems.push_back(
+            wrong("play", "ghost", value, "neither yes nor no", s.ghost ? "yes" : "no"));
+}
+
 void read_bindings(Bindings& b, std::vector<std::string>& problems) {
     bool chosenKey[BIND_KEY_COUNT] = {};
     bool chosenButton[BIND_PAD_COUNT] = {};
@@ -250,6 +258,7 @@ Settings settings_parse(const std::string& text, std::vector<std::string>& probl
     read_volume("music", s.musicVolume, problems);
     read_volume("sound", s.soundVolume, problems);
     read_display(s, problems);
+    read_play(s, problems);
     read_bindings(s.bindings, problems);
     report_unknown(problems);
     pop_config_state();
@@ -274,6 +283,7 @@ std::string settings_text(const Settings& s) {
     for (int i = 0; i < BIND_PAD_COUNT; i++)
         text += std::string(bind_pad_names[i]) + " = " +
                 bindings_button_name(s.bindings.buttons[i]) + "\n";
+    text += std::string("\n[play]\nghost = ") + (s.ghost ? "yes" : "no") + "\n";
     return text;
 }
 

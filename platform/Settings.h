@@ -21,8 +21,9 @@ struct Settings {
     int musicVolume = 191; // Allegro's MIDI volume, 0-255 (75 % in the menu)
     int soundVolume = 255; // Allegro's digital volume, 0-255
     bool fullscreen = false;
-    int shape = 0;   // 0 standard, 1 wide, 2 tall
-    float scale = 0; // window size over the screen's; 0: the largest that fits the desktop
+    int shape = 0;     // 0 standard, 1 wide, 2 tall
+    float scale = 0;   // window size over the screen's; 0: the largest that fits the desktop
+    bool ghost = true; // a level's best run runs beside the pig as a ghost
     Bindings bindings;
 };
 

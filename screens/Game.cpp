@@ -9,6 +9,7 @@
 
 #include "characters/Pig.h"
 #include "render/Text.h"
+#include "platform/Settings.h"
 #include "screens/Cutscene.h"
 #include "screens/EndOfLevel.h"
 #include "screens/Input.h"
@@ -44,7 +45,7 @@ bool Game::Restart() {
 
 void Game::StartGhost() {
     ghost.Stop();
-    if (!ghost_enabled)
+    if (!ghost_enabled || !settings.ghost)
         return;
     Replay best;
     std::string why;

@@ -29,6 +29,7 @@ TEST(SettingsFile, WhatTheGameWritesReadsBackTheSame) {
     s.fullscreen = true;
     s.shape = 2;
     s.scale = 1.5f;
+    s.ghost = false;
     s.bindings.keys[BIND_LEFT] = KEY_A;
     s.bindings.keys[BIND_RIGHT] = KEY_D;
     s.bindings.keys[BIND_JUMP] = KEY_W;
@@ -45,6 +46,7 @@ TEST(SettingsFile, WhatTheGameWritesReadsBackTheSame) {
         EXPECT_EQ(read.fullscreen, written.fullscreen);
         EXPECT_EQ(read.shape, written.shape);
         EXPECT_EQ(read.scale, written.scale);
+        EXPECT_EQ(read.ghost, written.ghost);
         for (int i = 0; i < BIND_KEY_COUNT; i++)
             EXPECT_EQ(read.bindings.keys[i], written.bindings.keys[i]) << bind_key_names[i];
         for (int i = 0; i < BIND_PAD_COUNT; i++)

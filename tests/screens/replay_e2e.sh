@@ -2,7 +2,8 @@
 # Replays through the real binary: a level played is recorded and kept (the last run, the
 # level's best); "grubbo --replay" plays it again to the same end (time, position, score, food
 # eaten); damaged, cut, foreign and unreadable replays are refused with one line and status 2;
-# a second run shows the ghost of the best one, and with GRUBBO_GHOST=0 it does not.
+# a second run shows the ghost of the best one, and with the setting off ([play] ghost = no in
+# the settings file) it does not.
 # With REPLAY_SHOTS set to a folder, the ghost's screenshots are kept there as PNG files.
 set -u
 if [ ! -f "$GRUBBO_RUN_DIR/media/grubbo.dat" ]; then
@@ -173,7 +174,8 @@ second_run ghost
 e2e_stop
 
 e2e_step "no ghost with the setting off"
-GRUBBO_GHOST=0 e2e_start_game "$GRUBBO_BINARY" "$run"
+printf '[play]\nghost = no\n' >"$run/grubbo.cfg"
+e2e_start_game "$GRUBBO_BINARY" "$run"
 second_run noghost
 [ "$seen" = 0 ] || e2e_fail "a ghost was seen with the setting off"
 e2e_stop

@@ -4,12 +4,15 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+#include "platform/Window.h"
 
 namespace {
 
@@ -42,6 +45,74 @@ bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
         return false;
     }
     return true;
+}
+
+// A window shown at another scale than 1: the game draws into a frame buffer of the logical
+// size (the read and draw target of every frame), which display_present copies to the window.
+// At scale 1 there is none, and the game draws straight into the window as always.
+struct Shown {
+    float scale = 1;
+    int w = 0, h = 0;       // the window on screen, px
+    GLuint framebuffer = 0; // 0 at scale 1
+    GLuint colour = 0;      // its colour buffer
+};
+Shown shown;
+
+// Called with the old context still current, before a new display replaces it.
+void release_scaling() {
+    if (shown.framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &shown.framebuffer);
+        glDeleteRenderbuffers(1, &shown.colour);
+    }
+    shown = Shown();
+}
+
+// The logical screen's own frame buffer, bound for drawing and reading; false when the driver
+// has none to offer.
+bool make_framebuffer(int w, int h) {
+    if (!allegro_gl_extensions_GL.ARB_framebuffer_object || !glGenFramebuffers ||
+        !glBlitFramebuffer)
+        return false;
+    glGenRenderbuffers(1, &shown.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, shown.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glGenFramebuffers(1, &shown.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shown.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, shown.colour);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    release_scaling();
+    return false;
+}
+
+// The window just opened at win_w x win_h grows (or shrinks) to its scale.
+void scale_window() {
+    WorkArea area{0, 0, desktop_w, desktop_h};
+    if (!window_work_area(area) && desktop_res_status != 0)
+        area = {0, 0, 0, 0};
+    const float scale = display_window_scale(win_w, win_h, area.w, area.h, display_scale_choice);
+    const int w = display_scaled_size(win_w, scale);
+    const int h = display_scaled_size(win_h, scale);
+    if (w == win_w && h == win_h)
+        return;
+    if (!make_framebuffer(win_w, win_h)) {
+        printf("The window stays at %d x %d: the OpenGL driver cannot draw it at scale %g.\n",
+               win_w, win_h, double(scale));
+        return;
+    }
+    window_resize(w, h, area);
+    // The driver learns the window's new size at a flip; until then a frame would fill only the
+    // old size's corner of it. The window has shown nothing yet: a black frame first.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    allegro_gl_flip();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.framebuffer);
+    shown.scale = scale;
+    shown.w = w;
+    shown.h = h;
+    printf("Window of %d x %d px: the %d x %d screen at scale %g.\n", w, h, win_w, win_h,
+           double(scale));
 }
 
 } // namespace
@@ -78,10 +149,33 @@ void apply_screen_shape(int mode) {
     fs_h = s.fs_h;
 }
 
+float display_scale() {
+    return shown.scale;
+}
+
+void display_present() {
+    if (!shown.framebuffer)
+        return;
+    // Whole scales repeat each pixel; any other size is filtered, as nearest would drop rows.
+    const float whole = std::round(shown.scale);
+    const GLenum filter = whole == shown.scale && whole >= 1 ? GL_NEAREST : GL_LINEAR;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, SCREEN_W, SCREEN_H, 0, 0, shown.w, shown.h, GL_COLOR_BUFFER_BIT,
+                      filter);
+    // The next frame is drawn apart again; the screenshot reads this one from there.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.framebuffer);
+}
+
 bool display_open(bool full) {
-    if (full)
-        return set_gfx_mode(GFX_OPENGL_FULLSCREEN, fs_w, fs_h, 0, 0) == 0;
-    return set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
+    release_scaling();
+    const bool open = full ? set_gfx_mode(GFX_OPENGL_FULLSCREEN, fs_w, fs_h, 0, 0) == 0
+                           : set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
+    if (!open)
+        return false;
+    window_mark_opened();
+    if (!full)
+        scale_window();
+    return true;
 }
 
 void get_video_info() {

@@ -4,6 +4,8 @@
 
 #include <allegro.h>
 
+#include "platform/DisplayScale.h"
+
 extern int desktop_w, desktop_h; // desktop size, 0 when unknown
 extern int desktop_res_status;   // 0 when desktop_w and desktop_h are valid
 extern float desktop_ratio;      // desktop_w / desktop_h, or 4/3 when unknown
@@ -24,7 +26,15 @@ void apply_screen_shape(int mode);
 // Once at start-up, before any graphics mode: colour depth, desktop size, window 800 x 600.
 void get_video_info();
 // Opens an OpenGL window of win_w x win_h, or the full screen at fs_w x fs_h; true when it is up.
+// The window is shown at display_scale(): SCREEN_W and SCREEN_H, all drawing and the screenshot
+// keep to win_w x win_h whatever its size on screen.
 bool display_open(bool full);
+// What the open display is shown at (platform/DisplayScale.h): 1 for the full screen and for a
+// window of its own size.
+float display_scale();
+// The frame loop's step before the flip: a window shown at another scale gets the frame, drawn
+// at win_w x win_h apart, enlarged (at whole scales pixel for pixel) or reduced to its size.
+void display_present();
 
 // Writes the colour buffer as it is after the flip (rows turned top-down) to an image file
 // (its type from the extension), replacing an old one whole; a failure writes nothing, reports

@@ -4,7 +4,10 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/DisplayScale.h"
 
 namespace {
 
@@ -67,6 +70,20 @@ bool options_parse(int argc, char** argv, GameOptions& out, std::string& error) 
             out.replay = argv[++i];
         } else if (arg.rfind("--replay=", 0) == 0 && arg.size() > 9) {
             out.replay = arg.substr(9);
+        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            const bool joined = arg != "--scale";
+            if (!joined && i + 1 >= argc) {
+                error = "option --scale needs a number or auto";
+                return false;
+            }
+            const std::string value = joined ? arg.substr(8) : argv[++i];
+            if (!display_scale_parse(value.c_str(), out.scale)) {
+                char range[96];
+                snprintf(range, sizeof range, "a number from %g to %g, or auto",
+                         double(DISPLAY_SCALE_MIN), double(DISPLAY_SCALE_MAX));
+                error = "--scale " + value + ": the scale must be " + range;
+                return false;
+            }
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -84,6 +101,8 @@ std::string options_usage(const char* program) {
            "  -w, --window       start in a window (the default)\n"
            "  -d, --datadir DIR  read the game's data from DIR\n"
            "  -r, --replay FILE  play the replay FILE again, then exit\n"
+           "      --scale N      show the window N times its size (auto: the largest whole\n"
+           "                     number that fits the desktop, the default)\n"
            "  -h, --help         show this help and exit\n"
            "  -v, --version      show the version and exit\n"
            "\n"

@@ -19,6 +19,8 @@ struct GameOptions {
     bool displayChosen = false; // -f or -w given: the settings file's choice is not used
     std::string datadir;        // empty: look in the usual places
     std::string replay;         // a replay file to play instead of the title; empty: none
+    float scale = -1; // --scale: the window's scale, 0 to fit the desktop; -1 not given (the
+                      // settings file's is used)
 };
 
 // Parses argv. False with a message in error for an unknown option or a missing argument.

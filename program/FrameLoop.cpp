@@ -24,6 +24,7 @@
 #include "platform/Signals.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "platform/Window.h"
 #include "render/Text.h"
 #include "world/Level.h"
 
@@ -31,6 +32,11 @@ namespace {
 
 // Written by Allegro's window thread, read by the frame loop.
 std::atomic<bool> close_requested{false};
+// The focus went away since the last frame, and whether the window holds it now: a loss and a
+// gain between two frames (the focus handed from the pointer's window to an explicit one, say)
+// leaves the game playing.
+std::atomic<bool> focus_lost{false};
+std::atomic<bool> focused{true};
 // Off until the songs are in: start-up shows the title's first frame before it starts the sound.
 bool music_on = true;
 // F12 came through the keyboard buffer and its screenshot has not been reported yet. The press
@@ -72,6 +78,30 @@ void release_songs() {
 
 void loop_close_button() {
     close_requested = true;
+}
+
+void loop_focus_out() {
+    focused = false;
+    focus_lost = true;
+}
+
+void loop_focus_in() {
+    focused = true;
+}
+
+bool loop_focus_step() {
+    if (!focus_lost.exchange(false) || focused || activeScreens.empty())
+        return false;
+    GameScreen* here = activeScreens.front();
+    if (here == &menu)
+        return false;
+    if (here == &game)
+        printf("Paused: the window lost the focus (play time %s).\n",
+               hud_time(game.playTime).c_str());
+    else
+        puts("Paused: the window lost the focus.");
+    menu_interrupt(here);
+    return true;
 }
 
 void loop_music_step() {
@@ -120,6 +150,8 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
         done = true;
         return false;
     }
+    if (loop_focus_step())
+        return false;
     loop_report_gl_errors();
     poll_joystick();
     loop_music_step();
@@ -141,6 +173,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     glDisable(GL_TEXTURE_2D);
     glColor3ub(0, 0, 0);
     text_builtin_print_right(SCREEN_W - 10, 10, fps);
+    display_present();
     pacing_flip();
 
     if (key[KEY_F12]) {
@@ -174,6 +207,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     // Diagnostics go out line by line, also when standard output is a file or a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
+    window_name_before_open();
     if (allegro_init() != 0) {
         printf("FATAL ERROR: Could not start Allegro%s%s. Without a desktop, try xvfb-run -a.\n",
                allegro_error[0] ? ": " : " (no X display?)", allegro_error);
@@ -185,11 +219,15 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     text_install();
     set_window_title("Grubbo the Hog v" GRUBBO_VERSION);
     set_close_button_callback(loop_close_button);
+    // The game runs on behind other windows (the menu's music, say); play stops on its own.
     set_display_switch_mode(SWITCH_BACKGROUND);
+    set_display_switch_callback(SWITCH_OUT, loop_focus_out);
+    set_display_switch_callback(SWITCH_IN, loop_focus_in);
 
     // Before the display: it opens as the settings say, unless the command line chose.
     settings_load(settings_path(SETTINGS_FILE));
     const bool want_fullscreen = options.displayChosen ? options.fullscreen : settings.fullscreen;
+    display_scale_choice = options.scale >= 0 ? options.scale : settings.scale;
 
     Timer timer;
     get_video_info();

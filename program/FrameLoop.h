@@ -35,3 +35,10 @@ bool loop_run_components(std::vector<int>& keylist, float dt);
 bool loop_frame(Timer& timer, std::vector<int>& keylist);
 // Allegro's close-button callback (any thread): the next frame sets done, as "Exit" does.
 void loop_close_button();
+// Allegro's display-switch callbacks (its window thread): the window lost or got back the focus.
+void loop_focus_out();
+void loop_focus_in();
+// The start of a frame: when the window has lost the focus since the last frame and not got it
+// back, play, a cutscene or the level-complete screen waits in the menu as after Escape (the
+// menu itself carries on). True when it did; the frame then ends.
+bool loop_focus_step();

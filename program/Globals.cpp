@@ -37,6 +37,7 @@ float desktop_ratio = 0;
 int win_w = 0, win_h = 0;
 int fs_w = 0, fs_h = 0;
 bool display_fullscreen = false;
+float display_scale_choice = 0;
 DATAFILE* data = nullptr;
 FONT* fMenu = nullptr;
 FONT* fTitle = nullptr;

@@ -101,7 +101,7 @@ bool Cutscene::UpdateRetryChoice(const std::vector<int>& codes) {
             game.NewGame();
             scene = 0;
             line = 0;
-            menu_interrupt(&cutscene);
+            menu_after_game();
             return true;
         }
     }
@@ -124,7 +124,7 @@ bool Cutscene::UpdateLine(const std::vector<int>& codes) {
         if (scene >= GAME_OVER_SCENE) {
             finish_story();
             scene = 0;
-            menu_interrupt(&cutscene);
+            menu_after_game();
         }
         return true;
     }

@@ -32,6 +32,13 @@ int mv = 0, sv = 0;
 
 void menu_interrupt(GameScreen* here) {
     resumeScreen = here;
+    menu.gameWaiting = true;
+    screen_switch(&menu);
+}
+
+void menu_after_game() {
+    resumeScreen = &cutscene;
+    menu.gameWaiting = false;
     screen_switch(&menu);
 }
 
@@ -47,6 +54,11 @@ const char* monitor_kind(float ratio) {
 Menu::Menu()
     : items{"New Game",           "Resume Game",        "Fullscreen Mode",    shape_labels[0],
             "Music Volume: 100%", "Sound Volume: 100%", "Launch QVL Website", "Exit"} {}
+
+void Menu::Enter() {
+    // The Enter a player presses to go back must not throw the game away.
+    selection = gameWaiting ? MENU_RESUME : MENU_NEW_GAME;
+}
 
 void Menu::OpenHighscore(const std::string& path) {
     highscoreFile = path;

@@ -30,7 +30,13 @@ class Menu : public GameScreen {
     // and every tool linked with the game write no score.
     std::string highscoreFile;
 
+    // True while a game waits behind the menu (Escape, the window's focus lost, a level that
+    // could not be loaded), false at start-up and once a game has ended.
+    bool gameWaiting = false;
+
     Menu();
+    // The marker opens on "Resume Game" when a game waits, else on "New Game".
+    void Enter() override;
     // Start-up, once the menu is up: reads the score from path, removes a temporary file that a
     // killed run left beside it, and makes path the file SaveHighscore writes.
     void OpenHighscore(const std::string& path);
@@ -50,6 +56,9 @@ extern Menu menu;
 extern GameScreen* resumeScreen;
 // Back to the menu from another screen, whose "Resume Game" then returns to here.
 void menu_interrupt(GameScreen* here);
+// Back to the menu once a game has ended (finished, or given up): "Resume Game" shows the
+// opening the cutscene has been set back to.
+void menu_after_game();
 extern int screenmode; // 0 standard, 1 wide, 2 tall
 
 // The display switch behind the window and shape items; setup_screen unless a test replaces it.

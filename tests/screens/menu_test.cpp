@@ -283,6 +283,84 @@ TEST_F(MenuTest, ResumeReturnsToWhicheverScreenWasLeft) {
     }
 }
 
+// Back from an interruption the marker stands on "Resume Game", so the Enter a player presses to
+// go back resumes; after a game that ended, and at start-up, it stands on "New Game".
+TEST_F(MenuTest, MarkerOpensOnResumeAfterAnInterruptionAndOnNewGameAfterAGame) {
+    struct Case {
+        const char* what;
+        GameScreen* screen;
+        void (*prepare)();
+        std::vector<int> codes;
+        int selection;
+    } cases[] = {
+        {"Escape in play", &game, [] {}, {KEY_ESC}, MENU_RESUME},
+        {"Escape in a line of the opening",
+         &cutscene,
+         [] { cutscene.line = 3; },
+         {KEY_ESC},
+         MENU_RESUME},
+        {"Escape at the area choice",
+         &cutscene,
+         [] { cutscene.line = AREA_CHOICE_LINE; },
+         {KEY_ESC},
+         MENU_RESUME},
+        {"Escape on the level-complete screen", &endoflevel, [] {}, {KEY_ESC}, MENU_RESUME},
+        {"\"No, thank you\" after a game over",
+         &cutscene,
+         [] {
+             cutscene.scene = GAME_OVER_SCENE;
+             cutscene.line = RETRY_CHOICE_LINE;
+             cutscene.selection = 1;
+         },
+         {KEY_ENTER},
+         MENU_NEW_GAME},
+        {"the last line of the ending",
+         &cutscene,
+         [] {
+             cutscene.scene = GAME_OVER_SCENE - 1;
+             cutscene.line = 0;
+             while (cutscene.line + 1 < SCRIPT_LINES &&
+                    dialogue[cutscene.scene][cutscene.line + 1].speaker != -1)
+                 cutscene.line++;
+         },
+         {KEY_SPACE},
+         MENU_NEW_GAME},
+    };
+    EXPECT_EQ(menu.selection, MENU_NEW_GAME) << "at start-up";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int before : {int(MENU_NEW_GAME), int(MENU_RESUME), int(MENU_SOUND)}) {
+            menu.selection = before;
+            cutscene = Cutscene();
+            screen_switch(c.screen);
+            c.prepare();
+            EXPECT_TRUE(Press(*c.screen, c.codes, 0.01f));
+            ASSERT_EQ(Active(), &menu);
+            EXPECT_EQ(menu.selection, c.selection) << "left on item " << before;
+        }
+        // Escape on the menu still only marks "Exit".
+        EXPECT_FALSE(Press(menu, {KEY_ESC}));
+        EXPECT_EQ(menu.selection, MENU_EXIT);
+        EXPECT_EQ(Active(), &menu);
+    }
+}
+
+// The interrupted screen comes back as it was left with the Enter that follows.
+TEST_F(MenuTest, EnterAfterEscapeResumesTheScreenLeft) {
+    GameScreen* screens[] = {&game, &cutscene, &endoflevel};
+    for (GameScreen* screen : screens) {
+        screen_switch(screen);
+        endoflevel.elapsed = 1.5f;
+        cutscene.line = 2;
+        ASSERT_TRUE(Press(*screen, {KEY_ESC}, 0.01f));
+        ASSERT_EQ(Active(), &menu);
+        EXPECT_TRUE(Press(menu, {KEY_ENTER}));
+        EXPECT_EQ(Active(), screen);
+        EXPECT_NEAR(endoflevel.elapsed, screen == &endoflevel ? 1.51f : 1.5f, 1e-5);
+        EXPECT_EQ(cutscene.line, 2);
+    }
+}
+
 TEST_F(MenuTest, MonitorLineNamesTheDesktopShape) {
     struct Case {
         int w, h;

@@ -2,6 +2,7 @@
 
 #include <alleggl.h>
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,11 @@
 #include "platform/Window.h"
 
 namespace {
+
+// OpenGL 4.5's names, which AllegroGL's headers predate.
+constexpr GLenum ORIGIN_LOWER_LEFT = 0x8CA1;      // GL_LOWER_LEFT
+constexpr GLenum ORIGIN_UPPER_LEFT = 0x8CA2;      // GL_UPPER_LEFT
+constexpr GLenum DEPTH_MINUS_ONE_TO_ONE = 0x935E; // GL_NEGATIVE_ONE_TO_ONE
 
 constexpr float UNKNOWN_RATIO = 4.0f / 3.0f; // stored as 1.3333334
 
@@ -50,16 +56,39 @@ bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
 // A window shown at another scale than 1: the game draws into a frame buffer of the logical
 // size (the read and draw target of every frame), which display_present copies to the window.
 // At scale 1 there is none, and the game draws straight into the window as always.
+// The frames are drawn there with the origin at the top left (clip control), as the driver draws
+// into a window: only so does it make the very pixels a window of the screen's size shows (the
+// edges of text differ otherwise). Its rows are then kept top-down, and the copy and the
+// screenshot take them so. Set up for the frames only: what reads window coordinates while the
+// display is made (the fonts learn their glyphs in feedback mode) gets them the usual way up.
 struct Shown {
     float scale = 1;
     int w = 0, h = 0;       // the window on screen, px
     GLuint framebuffer = 0; // 0 at scale 1
     GLuint colour = 0;      // its colour buffer
+    bool topDown = false;   // drawn with the origin at the top left
 };
 Shown shown;
 
+// The window coordinates' origin for drawing (OpenGL 4.5's glClipControl); false when the driver
+// offers no such choice.
+bool set_origin(GLenum origin) {
+    using ClipControl = void (*)(GLenum, GLenum);
+    static ClipControl clip_control = nullptr;
+    if (!clip_control)
+        clip_control = reinterpret_cast<ClipControl>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glClipControl")));
+    if (!clip_control || (allegro_gl_opengl_version() < 4.5f &&
+                          !allegro_gl_is_extension_supported("GL_ARB_clip_control")))
+        return false;
+    clip_control(origin, DEPTH_MINUS_ONE_TO_ONE);
+    return true;
+}
+
 // Called with the old context still current, before a new display replaces it.
 void release_scaling() {
+    if (shown.topDown)
+        set_origin(ORIGIN_LOWER_LEFT);
     if (shown.framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &shown.framebuffer);
@@ -160,10 +189,15 @@ void display_present() {
     const float whole = std::round(shown.scale);
     const GLenum filter = whole == shown.scale && whole >= 1 ? GL_NEAREST : GL_LINEAR;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, SCREEN_W, SCREEN_H, 0, 0, shown.w, shown.h, GL_COLOR_BUFFER_BIT,
-                      filter);
+    glBlitFramebuffer(0, 0, SCREEN_W, SCREEN_H, 0, shown.topDown ? shown.h : 0, shown.w,
+                      shown.topDown ? 0 : shown.h, GL_COLOR_BUFFER_BIT, filter);
     // The next frame is drawn apart again; the screenshot reads this one from there.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.framebuffer);
+}
+
+void display_start_frames() {
+    if (shown.framebuffer && !shown.topDown)
+        shown.topDown = set_origin(ORIGIN_UPPER_LEFT);
 }
 
 bool display_open(bool full) {
@@ -212,10 +246,12 @@ bool save_screenshot(const char* filename) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
 
-    // OpenGL rows run bottom-up; Allegro's 32-bit layout is R, G, B, A under AllegroGL too.
+    // A window's rows run bottom-up (a scaled window's frame is kept top-down); Allegro's 32-bit
+    // layout is R, G, B, A under AllegroGL too.
     const size_t row_bytes = size_t(w) * 4;
     for (int y = 0; y < h; y++) {
-        const unsigned char* src = buffer.get() + size_t(h - 1 - y) * row_bytes;
+        const int row = shown.topDown ? y : h - 1 - y;
+        const unsigned char* src = buffer.get() + size_t(row) * row_bytes;
         std::copy(src, src + row_bytes, bmp->line[y]);
     }
     return save_bitmap_atomically(filename, bmp.get());

@@ -32,6 +32,9 @@ bool display_open(bool full);
 // What the open display is shown at (platform/DisplayScale.h): 1 for the full screen and for a
 // window of its own size.
 float display_scale();
+// Called last by setup_screen, once the new context holds everything: a window shown at another
+// scale draws its frames from here on (platform/Display.cpp says how).
+void display_start_frames();
 // The frame loop's step before the flip: a window shown at another scale gets the frame, drawn
 // at win_w x win_h apart, enlarged (at whole scales pixel for pixel) or reduced to its size.
 void display_present();

@@ -101,6 +101,7 @@ bool setup_screen(bool want_fullscreen) {
             fatal_error("FATAL ERROR: Could not load the font \"%s\".", slot.path);
     }
     pacing_setup_display();
+    display_start_frames();
     // What really opened, whoever asked: a refused full-screen size leaves a window.
     display_fullscreen = full;
     return full;

@@ -53,10 +53,10 @@ TEST(DisplayScale, FittedWindowNeverLeavesTheWorkArea) {
                 const float scale = display_window_scale(shape[0], shape[1], area_w, area_h, 0);
                 const int w = display_scaled_size(shape[0], scale);
                 const int h = display_scaled_size(shape[1], scale);
-                ASSERT_LE(w, area_w) << shape[0] << "x" << shape[1] << " in " << area_w << "x"
-                                     << area_h;
-                ASSERT_LE(h, area_h) << shape[0] << "x" << shape[1] << " in " << area_w << "x"
-                                     << area_h;
+                ASSERT_LE(w, area_w)
+                    << shape[0] << "x" << shape[1] << " in " << area_w << "x" << area_h;
+                ASSERT_LE(h, area_h)
+                    << shape[0] << "x" << shape[1] << " in " << area_w << "x" << area_h;
                 if (shape[0] <= area_w && shape[1] <= area_h) {
                     ASSERT_EQ(scale, float(int(scale))) << area_w << "x" << area_h;
                     // The next whole number would not fit.
@@ -77,10 +77,10 @@ TEST(DisplayScale, ScalesAreReadAsNumbersInRangeOrAuto) {
         bool ok;
         float scale;
     } cases[] = {
-        {"auto", true, 0},  {"2", true, 2},       {"1.5", true, 1.5f}, {"0.25", true, 0.25f},
-        {"8", true, 8},     {"1e0", true, 1},     {"0.2", false, 0},   {"9", false, 0},
-        {"0", false, 0},    {"-2", false, 0},     {"", false, 0},      {"2x", false, 0},
-        {"nan", false, 0},  {"inf", false, 0},    {"Auto", false, 0},  {"two", false, 0},
+        {"auto", true, 0},  {"2", true, 2},    {"1.5", true, 1.5f}, {"0.25", true, 0.25f},
+        {"8", true, 8},     {"1e0", true, 1},  {"0.2", false, 0},   {"9", false, 0},
+        {"0", false, 0},    {"-2", false, 0},  {"", false, 0},      {"2x", false, 0},
+        {"nan", false, 0},  {"inf", false, 0}, {"Auto", false, 0},  {"two", false, 0},
         {"1e40", false, 0}, {"2 ", false, 0},
     };
     for (const Case& c : cases) {
@@ -106,9 +106,13 @@ TEST(DisplayScale, CommandLineChoosesTheScale) {
         {{"--scale", "auto", "--window"}, true, 0, ""},
         {{"--scale", "3", "--scale", "1"}, true, 1, ""},
         {{"--scale"}, false, -1, "option --scale needs a number or auto"},
-        {{"--scale", "0"}, false, -1,
+        {{"--scale", "0"},
+         false,
+         -1,
          "--scale 0: the scale must be a number from 0.25 to 8, or auto"},
-        {{"--scale=big"}, false, -1,
+        {{"--scale=big"},
+         false,
+         -1,
          "--scale big: the scale must be a number from 0.25 to 8, or auto"},
     };
     for (const Case& c : cases) {

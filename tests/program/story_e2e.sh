@@ -92,7 +92,7 @@ shot line3
 e2e_key Escape
 shot menu_from_cutscene
 expect_at_least "menu after Escape" "$(count menu_from_cutscene dark 300 150 500 310)" 400
-e2e_key Down Return
+e2e_key Return # the menu opens with the marker on "Resume Game"
 shot line3_resumed
 d=$(differ line3 line3_resumed)
 [ "$d" -eq 0 ] || e2e_fail "Resume did not return to the same line ($d bytes differ)"
@@ -119,7 +119,7 @@ expect_at_least "HUD" "$(count play dark 20 20 160 70)" 40
 e2e_key Escape
 shot menu_from_play
 expect_at_least "menu after Escape in play" "$(count menu_from_play dark 300 150 500 310)" 400
-e2e_key Return # the marker is still on "Resume Game"
+e2e_key Return # the marker on "Resume Game" again
 shot play_resumed
 expect_at_least "HUD after Resume" "$(count play_resumed dark 20 20 160 70)" 40
 [ "$(count play_resumed dark 300 150 500 310)" -lt 100 ] || e2e_fail "Resume showed the menu again"

@@ -42,7 +42,7 @@ menu_shown "after the message"
     e2e_fail "a level other than New Game's was loaded"
 
 e2e_step "Resume Game, the file still refused"
-e2e_key Down Return
+e2e_key Return # the menu opens on "Resume Game"
 xdotool key --window "$E2E_WIN" Return
 e2e_dismiss_message 30 || e2e_fail "no message box for the second refusal"
 menu_shown "after the second message"

@@ -50,11 +50,7 @@ e2e_cleanup() {
     if [ -n "$E2E_GAME_PID" ]; then
         e2e_stop
     fi
-    if [ -n "$E2E_XVFB_PID" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
-        wait "$E2E_XVFB_PID" 2>/dev/null || true
-        E2E_XVFB_PID=
-    fi
+    e2e_stop_xvfb
     if [ -n "$E2E_TMP" ] && [ -d "$E2E_TMP" ]; then
         rm -rf "$E2E_TMP"
     fi
@@ -131,12 +127,13 @@ e2e_wait_for() {
     return 0
 }
 
-# Starts a private Xvfb (1280x1024x24) on a free display and exports DISPLAY for it. Keys do
-# not auto-repeat there: a held key is one press, as the tests expect.
+# Starts a private Xvfb (of WIDTHxHEIGHT, default 1280x1024, 24-bit) on a free display and
+# exports DISPLAY for it. Keys do not auto-repeat there: a held key is one press, as the tests
+# expect.
 e2e_start_xvfb() {
-    local fdfile="$E2E_TMP/xvfb.display" end
+    local fdfile="$E2E_TMP/xvfb.display" end size=${1:-1280x1024}
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
         3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     end=$(($(_e2e_now) + E2E_TIMEOUT))
@@ -156,6 +153,15 @@ e2e_start_xvfb() {
         sleep 0.05
     done
     e2e_fail "Xvfb did not report its display within ${E2E_TIMEOUT}s"
+}
+
+# Ends the private Xvfb (the game must have ended first), so another can start.
+e2e_stop_xvfb() {
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+        E2E_XVFB_PID=
+    fi
 }
 
 # Copies a run directory into the scratch area and prints the copy's path.
@@ -203,6 +209,13 @@ _e2e_ended() {
 _e2e_find_window() {
     E2E_WIN=$(_e2e_xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" | head -n 1)
     [ -n "$E2E_WIN" ] || _e2e_ended
+}
+
+# Looks for the game's window again, into E2E_WIN: a change of display (window or full screen,
+# screen shape) makes a new one. Returns 1 when none is shown.
+e2e_find_window() {
+    E2E_WIN=$(_e2e_xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" | head -n 1)
+    [ -n "$E2E_WIN" ]
 }
 
 _e2e_started() {

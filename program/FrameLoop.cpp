@@ -10,6 +10,8 @@
 #include <malloc.h>
 #include <string>
 
+#include "screens/Cutscene.h"
+#include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
 #include "screens/ReplayScreen.h"
@@ -92,8 +94,9 @@ void loop_focus_in() {
 bool loop_focus_step() {
     if (!focus_lost.exchange(false) || focused || activeScreens.empty())
         return false;
+    // A replay or a title demo plays on: it is watched, not played, and keeps no clock.
     GameScreen* here = activeScreens.front();
-    if (here == &menu)
+    if (here != &game && here != &cutscene && here != &endoflevel)
         return false;
     if (here == &game)
         printf("Paused: the window lost the focus (play time %s).\n",

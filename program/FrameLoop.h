@@ -40,5 +40,5 @@ void loop_focus_out();
 void loop_focus_in();
 // The start of a frame: when the window has lost the focus since the last frame and not got it
 // back, play, a cutscene or the level-complete screen waits in the menu as after Escape (the
-// menu itself carries on). True when it did; the frame then ends.
+// menu, a replay and a title demo carry on). True when it did; the frame then ends.
 bool loop_focus_step();

@@ -7,6 +7,7 @@
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/ReplayScreen.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class LoopFocus : public testing::Test {
 };
 
 // Play, a cutscene and the level-complete screen wait in the menu as after Escape, with the
-// marker on "Resume Game" and play's clock told; the menu itself carries on as it was.
+// marker on "Resume Game" and play's clock told; the menu and a demo carry on as they were.
 TEST_F(LoopFocus, LosingTheFocusPausesEveryScreenButTheMenu) {
     struct Case {
         const char* what;
@@ -74,6 +75,13 @@ TEST_F(LoopFocus, LosingTheFocusPausesEveryScreenButTheMenu) {
     EXPECT_EQ(resumeScreen, &endoflevel);
     // A loss seen in the menu does not pause play started afterwards.
     EXPECT_FALSE(FrameStart(&game));
+
+    // A title demo (or a replay) plays on, and the player's resume point stays.
+    loop_focus_out();
+    EXPECT_FALSE(FrameStart(&replayScreen, &said));
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(activeScreens.front(), &replayScreen);
+    EXPECT_EQ(resumeScreen, &endoflevel);
 }
 
 // The focus handed away and back between two frames (from the window under the pointer to the

@@ -272,6 +272,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     while (!done)
         loop_frame(timer, keylist);
 
+    replayScreen.Abandon();
     game.EndRecording(REPLAY_UNFINISHED); // a level left by quitting is still the last run
     settings_save();
     menu.SaveHighscore();

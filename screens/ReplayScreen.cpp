@@ -40,6 +40,7 @@ bool ReplayScreen::Start(const Replay& replay, const std::string& label, bool is
     savedResume = resumeScreen;
 
     level = own.get();
+    playing = true;
     run = replay;
     name = label;
     demo = isDemo;
@@ -62,6 +63,9 @@ bool ReplayScreen::Start(const Replay& replay, const std::string& label, bool is
 }
 
 void ReplayScreen::Finish() {
+    if (!playing)
+        return;
+    playing = false;
     level = savedLevel;
     game = savedGame;
     player = savedPlayer;
@@ -92,12 +96,23 @@ void ReplayScreen::Step(float dt) {
                 : ("NOT as recorded (" + replay_describe(run.outcome) + ")").c_str());
 }
 
+void ReplayScreen::Abandon() {
+    Finish();
+}
+
 bool ReplayScreen::Update(float dt) {
     if (demo && attract_input(keys)) {
         Finish();
         puts("Demo stopped: back to the title.");
         idle = 0;
         screen_resume(&menu);
+        return true;
+    }
+    // Escape ends a replay from the command line, as the close button does.
+    if (!demo && screen_keys_contain(keys, KEY_ESC)) {
+        Finish();
+        puts("Replay stopped.");
+        done = true;
         return true;
     }
     if (!ended) {

@@ -23,6 +23,9 @@ class ReplayScreen : public GameScreen {
     bool Start(const Replay& replay, const std::string& name, bool demo, std::string& why);
     bool Update(float dt) override;
     void Draw(BITMAP* bmp) override;
+    // The program is ending: a replay still playing puts the player's game back first, so
+    // that what shutdown keeps (the run being played) is the player's.
+    void Abandon();
 
   private:
     void Step(float dt);
@@ -37,6 +40,7 @@ class ReplayScreen : public GameScreen {
     float endShown = 0; // s the end has been shown
     int32_t end = REPLAY_UNFINISHED;
 
+    bool playing = false; // Start has put the player's game aside
     std::unique_ptr<Level> own;
     Level* savedLevel = nullptr;
     Game savedGame;

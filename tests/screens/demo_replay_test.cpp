@@ -16,7 +16,9 @@
 #include "characters/Pig.h"
 #include "characters/Replay.h"
 #include "screens/Game.h"
+#include "platform/Paths.h"
 #include "screens/Menu.h"
+#include "screens/Replays.h"
 #include "screens/ReplayScreen.h"
 #include "world/Level.h"
 #include "world/Random.h"
@@ -144,6 +146,45 @@ TEST(ShippedDemos, TheGhostRunsTheBestRunAndTouchesNothingElse) {
     level = nullptr;
 }
 
+TEST(PlayersReplays, TheBestIsTheFastestFinishAndTheLastIsTheLastRun) {
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(run_dir.c_str()), 0);
+    char folder[] = "/tmp/grubbo-replays-test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    player_dir = folder;
+
+    Replay demo;
+    std::string why;
+    ASSERT_TRUE(replay_read(demo_path(0).c_str(), demo, why)) << why;
+    Replay slow = demo, caught = demo;
+    slow.outcome.time += 5;
+    caught.outcome.end = REPLAY_CAUGHT;
+    caught.outcome.time -= 10; // sooner, but no finish
+    struct Step {
+        const char* name;
+        const Replay& run;
+        float best; // the best replay's time after the run
+    } steps[] = {{"a first finish", slow, slow.outcome.time},
+                 {"a faster one", demo, demo.outcome.time},
+                 {"a slower one", slow, demo.outcome.time},
+                 {"a catch", caught, demo.outcome.time}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        replays_keep(s.run);
+        Replay best, last;
+        ASSERT_TRUE(replays_load(replays_best_path(0), best, why)) << why;
+        ASSERT_TRUE(replays_load(replays_last_path(), last, why)) << why;
+        EXPECT_EQ(best.outcome.time, s.best);
+        EXPECT_TRUE(last.outcome == s.run.outcome) << "the last replay is the last run";
+    }
+    unlink(replays_best_path(0).c_str());
+    unlink(replays_last_path().c_str());
+    rmdir(folder);
+    player_dir.clear();
+    ASSERT_EQ(chdir(here), 0);
+}
+
 TEST(TitleDemos, ThirtySecondsOfTitleTimeStartADemoAndAKeyPutsThePlayersGameBack) {
     const Window window;
     char here[4096];
@@ -206,6 +247,18 @@ TEST(TitleDemos, ThirtySecondsOfTitleTimeStartADemoAndAKeyPutsThePlayersGameBack
     EXPECT_EQ(Pig::lossTime, 0.001f);
     EXPECT_EQ(play_random.state, dice);
     EXPECT_EQ(resumeScreen, &game);
+
+    // The program ending in the middle of a demo (the window closed) gets the game back too.
+    setenv("GRUBBO_ATTRACT_SECONDS", "1", 1);
+    EXPECT_FALSE(attract_update(0.5f, false));
+    ASSERT_TRUE(attract_update(0.5f, false)) << "GRUBBO_ATTRACT_SECONDS shortens the wait";
+    replayScreen.keys = &none;
+    ASSERT_FALSE(replayScreen.Update(0.5f));
+    replayScreen.Abandon();
+    EXPECT_EQ(level, &orchard);
+    EXPECT_EQ(game.playTime, 12.5f);
+    EXPECT_EQ(player.x, 1234.5f);
+    unsetenv("GRUBBO_ATTRACT_SECONDS");
     level = nullptr;
     activeScreens.clear();
     ASSERT_EQ(chdir(here), 0);

@@ -71,6 +71,14 @@ status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "the game did not end after t
 [ "$status" = 0 ] || e2e_fail "the replay ended with status $status"
 cmp -s "$run/last.replay" "$E2E_TMP/run.replay" || e2e_fail "playing a replay changed the last replay"
 
+e2e_step "Escape ends a replay"
+e2e_start_game "$GRUBBO_BINARY" "$run" --replay "$E2E_TMP/run.replay"
+e2e_wait_log '^Replay started: ' || e2e_fail "the replay did not start"
+e2e_key Escape
+e2e_wait_log '^Replay stopped\.$' || e2e_fail "Escape did not stop the replay"
+status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "the game did not end after Escape"
+[ "$status" = 0 ] || e2e_fail "the stopped replay ended with status $status"
+
 e2e_step "damaged replays"
 good=$E2E_TMP/run.replay
 bad=$E2E_TMP/bad
@@ -172,6 +180,9 @@ e2e_start_game "$GRUBBO_BINARY" "$run"
 second_run ghost
 [ "$seen" = 1 ] || e2e_fail "no ghost seen before the chaser came"
 e2e_stop
+
+cmp -s "$run/best-$level.replay" "$E2E_TMP/run.replay" || e2e_fail "a run that did not finish replaced the best"
+cmp -s "$run/last.replay" "$E2E_TMP/run.replay" && e2e_fail "the second run is not the last replay"
 
 e2e_step "no ghost with the setting off"
 printf '[play]\nghost = no\n' >"$run/grubbo.cfg"

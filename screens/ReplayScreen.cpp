@@ -141,7 +141,7 @@ void ReplayScreen::Draw(BITMAP* bmp) {
     else if (ended && end == REPLAY_CAUGHT)
         text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Caught!");
     if (demo)
-        text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Demo - press any key to play");
+        text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Demo - press any key for the title");
     else
         text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Replay of level%02d.map",
                    int(run.level));

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Signals.h"
+
 void browser_open(const char* url) {
     // Double fork: the browser launcher is adopted by init, so no zombie is left behind.
     const pid_t child = fork();
@@ -11,6 +13,7 @@ void browser_open(const char* url) {
         return;
     if (child == 0) {
         if (fork() == 0) {
+            signals_child_defaults();
             const int null = open("/dev/null", O_RDWR);
             if (null >= 0)
                 dup2(null, STDIN_FILENO);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/Window.h"
+#include "platform/XServer.h"
 
 namespace {
 
@@ -202,10 +203,13 @@ void display_start_frames() {
 
 bool display_open(bool full) {
     release_scaling();
+    // The old window goes away here on purpose.
+    xserver_forget_window();
     const bool open = full ? set_gfx_mode(GFX_OPENGL_FULLSCREEN, fs_w, fs_h, 0, 0) == 0
                            : set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
     if (!open)
         return false;
+    xserver_watch_window();
     window_mark_opened();
     if (!full)
         scale_window();

@@ -1,6 +1,9 @@
 #include "platform/Signals.h"
 
+#include <fcntl.h>
 #include <atomic>
+#include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -8,6 +11,10 @@
 namespace {
 
 constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
+// Left to the system: a core dump where enabled, or the sanitizers' report.
+constexpr int system_signals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction noted[std::size(system_signals)];
+bool noted_yet = false;
 
 // Only lock-free atomics and write() here: the handler may interrupt any thread mid-call.
 std::atomic<int> received{0};
@@ -35,7 +42,31 @@ void on_signal(int sig) {
 
 } // namespace
 
+void signals_start() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor: this one, as those below it are open.
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);
+    for (size_t i = 0; i < std::size(system_signals); i++)
+        sigaction(system_signals[i], nullptr, &noted[i]);
+    noted_yet = true;
+}
+
+void signals_child_defaults() {
+    signal(SIGPIPE, SIG_DFL);
+}
+
 void signals_install(void (*end_request)()) {
+    if (noted_yet)
+        for (size_t i = 0; i < std::size(system_signals); i++)
+            sigaction(system_signals[i], &noted[i], nullptr);
     ask_to_end = end_request;
     struct sigaction action = {};
     action.sa_handler = on_signal;

@@ -27,6 +27,7 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
+#include "platform/XServer.h"
 #include "render/Text.h"
 #include "world/Level.h"
 
@@ -211,6 +212,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
     window_name_before_open();
+    xserver_watch(loop_close_button);
     if (allegro_init() != 0) {
         printf("FATAL ERROR: Could not start Allegro%s%s. Without a desktop, try xvfb-run -a.\n",
                allegro_error[0] ? ": " : " (no X display?)", allegro_error);

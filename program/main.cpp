@@ -11,6 +11,7 @@
 #include "characters/Ghost.h"
 #include "characters/Replay.h"
 #include "platform/Paths.h"
+#include "platform/Signals.h"
 #include "screens/Replays.h"
 #include "program/FrameLoop.h"
 
@@ -53,6 +54,7 @@ int no_data(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    signals_start();
     const char* program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "grubbo";
     if (const char* slash = strrchr(program, '/'))
         program = slash[1] ? slash + 1 : program;

@@ -25,35 +25,6 @@ constexpr GLenum DEPTH_MINUS_ONE_TO_ONE = 0x935E; // GL_NEGATIVE_ONE_TO_ONE
 
 constexpr float UNKNOWN_RATIO = 4.0f / 3.0f; // stored as 1.3333334
 
-// Saves bmp to filename through a temporary file beside it, renamed over the old file once
-// complete: whoever reads the file (a viewer, the end-to-end tests) never sees it half-written.
-// The temporary name keeps the extension, from which Allegro picks the file type, and holds the
-// process id, so two games writing into one folder never share it. False when nothing was saved.
-bool save_bitmap_atomically(const char* filename, BITMAP* bmp) {
-    const std::string path = filename;
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    const size_t stem_end =
-        (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path.size()
-                                                                                  : dot;
-    const std::string temp =
-        path.substr(0, stem_end) + ".part" + std::to_string(getpid()) + path.substr(stem_end);
-    // errno survives the clean-up, so the caller can say why nothing was saved.
-    if (save_bitmap(temp.c_str(), bmp, nullptr) != 0) {
-        const int error = errno;
-        remove(temp.c_str());
-        errno = error;
-        return false;
-    }
-    if (rename(temp.c_str(), filename) != 0) {
-        const int error = errno;
-        remove(temp.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
 // A window shown at another scale than 1: the game draws into a frame buffer of the logical
 // size (the read and draw target of every frame), which display_present copies to the window.
 // At scale 1 there is none, and the game draws straight into the window as always.
@@ -237,28 +208,8 @@ void get_video_info() {
     win_h = 600;
 }
 
-bool save_screenshot(const char* filename) {
-    const int w = SCREEN_W, h = SCREEN_H;
-    std::unique_ptr<BITMAP, void (*)(BITMAP*)> bmp(create_bitmap_ex(32, w, h), destroy_bitmap);
-    if (!bmp)
-        return false;
-    std::unique_ptr<unsigned char, void (*)(void*)> buffer(
-        static_cast<unsigned char*>(malloc(size_t(w) * h * 4)), free);
-    if (!buffer)
-        return false;
-
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.get());
-
-    // A window's rows run bottom-up (a scaled window's frame is kept top-down); Allegro's 32-bit
-    // layout is R, G, B, A under AllegroGL too.
-    const size_t row_bytes = size_t(w) * 4;
-    for (int y = 0; y < h; y++) {
-        const int row = shown.topDown ? y : h - 1 - y;
-        const unsigned char* src = buffer.get() + size_t(row) * row_bytes;
-        std::copy(src, src + row_bytes, bmp->line[y]);
-    }
-    return save_bitmap_atomically(filename, bmp.get());
+bool display_rows_top_down() {
+    return shown.topDown;
 }
 
 void fatal_error(const char* format, ...) {

@@ -1,5 +1,5 @@
-// Display modes: the desktop, the screen shapes, opening a window or the full screen, the
-// screenshot and the one fatal way out.
+// Display modes: the desktop, the screen shapes, opening a window or the full screen, and the
+// one fatal way out.
 #pragma once
 
 #include <allegro.h>
@@ -38,11 +38,9 @@ void display_start_frames();
 // The frame loop's step before the flip: a window shown at another scale gets the frame, drawn
 // at win_w x win_h apart, enlarged (at whole scales pixel for pixel) or reduced to its size.
 void display_present();
-
-// Writes the colour buffer as it is after the flip (rows turned top-down) to an image file
-// (its type from the extension), replacing an old one whole; a failure writes nothing, reports
-// nothing and returns false.
-bool save_screenshot(const char* filename);
+// True when the frames' rows are kept top-down (a window shown at another scale), so that
+// glReadPixels gives the top row first; false for the usual bottom row first.
+bool display_rows_top_down();
 
 // The one way out for a failure the game cannot run without: a line on standard output, a
 // message box, Allegro shut down, exit status -1.

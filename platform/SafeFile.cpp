@@ -122,7 +122,8 @@ bool safefile_write(const char* path, const void* data, size_t size, std::string
     return false;
 }
 
-void safefile_remove_leftovers(const char* path) {
+void safefile_remove_leftovers(const char* path,
+                               bool (*also_removed)(const std::string&, const std::string&)) {
     const std::string full = path;
     const size_t slash = full.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : full.substr(0, slash + 1);
@@ -131,7 +132,8 @@ void safefile_remove_leftovers(const char* path) {
     if (!folder)
         return;
     while (const dirent* entry = readdir(folder)) {
-        if (!is_temporary_of(entry->d_name, base))
+        if (!is_temporary_of(entry->d_name, base) &&
+            !(also_removed && also_removed(entry->d_name, base)))
             continue;
         const std::string leftover = dir + (dir == "." ? "/" : "") + entry->d_name;
         // In a folder others may write, their files of that name are theirs to remove.

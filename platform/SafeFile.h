@@ -14,5 +14,8 @@
 bool safefile_write(const char* path, const void* bytes, size_t size, std::string* reason,
                     bool sync = true);
 // Removes the temporary files that a run killed mid-write left beside path (the player's
-// own files only).
-void safefile_remove_leftovers(const char* path);
+// own files only), and those whose name (without the folder) also_removed takes for one,
+// given path's name.
+void safefile_remove_leftovers(const char* path,
+                               bool (*also_removed)(const std::string& name,
+                                                    const std::string& base) = nullptr);

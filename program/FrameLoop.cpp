@@ -21,6 +21,7 @@
 #include "platform/Joystick.h"
 #include "platform/Pacing.h"
 #include "platform/ReadFile.h"
+#include "platform/Screenshot.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Signals.h"
@@ -42,10 +43,10 @@ std::atomic<bool> focus_lost{false};
 std::atomic<bool> focused{true};
 // Off until the songs are in: start-up shows the title's first frame before it starts the sound.
 bool music_on = true;
-// F12 came through the keyboard buffer and its screenshot has not been reported yet. The press
-// in the buffer counts, not the key's state: a release and a new press between two frames
-// still make a new press.
-bool screenshot_pressed = false;
+// Presses of F12 that came through the keyboard buffer and whose pictures are not saved yet. The
+// presses in the buffer count, not the key's state: a tap between two frames, or several, each
+// make a picture.
+int screenshot_presses = 0;
 
 void loop_report_gl_errors() {
     GLenum code;
@@ -165,8 +166,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     joystick.sinceLastInput += dt;
     joystick.Search(dt);
     loop_collect_keys(keylist);
-    if (screen_keys_contain(&keylist, KEY_F12))
-        screenshot_pressed = true;
+    screenshot_presses += int(std::count(keylist.begin(), keylist.end(), KEY_F12));
     if (loop_run_components(keylist, dt))
         return false;
 
@@ -180,24 +180,23 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     display_present();
     pacing_flip();
 
-    if (key[KEY_F12]) {
-        // One line for each press, once the file is in place: whoever waits for the picture
-        // (a player, the end-to-end tests) learns that it shows a frame that took every key
-        // pressed before F12, and a player whose folder takes no file learns why, without a
-        // line every frame.
-        const std::string shot = player_file("grubbo.bmp");
-        std::string reason;
-        errno = 0;
-        const bool saved = player_dir_ready(reason) && save_screenshot(shot.c_str());
-        if (screenshot_pressed) {
+    if (screenshot_presses > 0 || key[KEY_F12]) {
+        // One picture and one line for each press, the line once the file is in place: whoever
+        // waits for the picture (a player, the end-to-end tests) learns that it shows a frame
+        // that took every key pressed before F12, and a player whose folder takes no file
+        // learns why. A key held on makes a new picture every frame, without a line.
+        const std::string shot = player_file(SCREENSHOT_FILE);
+        const int pictures = std::max(screenshot_presses, 1);
+        for (int i = 0; i < pictures; i++) {
+            std::string reason;
+            const bool saved = player_dir_ready(reason) && screenshot_save(shot.c_str(), reason);
+            if (screenshot_presses == 0)
+                continue;
+            screenshot_presses--;
             if (saved)
                 printf("Screenshot saved to %s\n", shot.c_str());
             else
-                printf("Could not save the screenshot to %s: %s\n", shot.c_str(),
-                       !reason.empty() ? reason.c_str()
-                       : errno         ? strerror(errno)
-                                       : "the picture could not be made");
-            screenshot_pressed = false;
+                printf("Could not save the screenshot to %s: %s\n", shot.c_str(), reason.c_str());
         }
         timer.TimeElapsed(); // the time spent saving does not reach the game
         pacing_restart();
@@ -245,6 +244,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     level = new Level();
     activeScreens.push_back(&menu);
     menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
+    screenshot_remove_leftovers(player_file(SCREENSHOT_FILE).c_str());
     std::string why;
     if (replay && !replayScreen.Start(*replay, "the command line's replay", false, why)) {
         printf("The replay cannot be played: %s\n", why.c_str());

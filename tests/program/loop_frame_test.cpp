@@ -16,6 +16,7 @@
 #include "platform/Datafile.h"
 #include "platform/Timer.h"
 #include "platform/Paths.h"
+#include "platform/Screenshot.h"
 #include "program/FrameLoop.h"
 
 namespace {
@@ -174,9 +175,45 @@ TEST_F(LoopFrame, EachPressOfF12IsReportedOnce) {
     EXPECT_EQ(out, "Screenshot saved to grubbo.bmp\nScreenshot saved to grubbo.bmp\n");
 }
 
+// Taps quicker than the frames: every press in the buffer is a picture and a line, also when
+// the key is up again by the frame that reads them, and when several wait in one frame.
+TEST_F(LoopFrame, EveryTapOfF12IsAPictureAndALine) {
+    struct Case {
+        const char* name;
+        int presses; // waiting in the buffer at the frame
+        bool held;   // F12 still down then
+        int lines;
+    } cases[] = {
+        {"one tap, the key up again", 1, false, 1},
+        {"three taps in one frame", 3, false, 3},
+        {"two taps, the second held", 2, true, 2},
+        {"held, no new press", 0, true, 0},
+    };
+    install_keyboard_hooks(typed_keypressed, typed_readkey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove("grubbo.bmp");
+        testing::internal::CaptureStdout();
+        key[KEY_F12] = c.held;
+        typed_f12 = c.presses;
+        loop_frame(timer, keylist);
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::string expected;
+        for (int i = 0; i < c.lines; i++)
+            expected += "Screenshot saved to grubbo.bmp\n";
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(access("grubbo.bmp", F_OK) == 0, c.presses > 0 || c.held);
+    }
+    key[KEY_F12] = 0;
+    install_keyboard_hooks(nullptr, nullptr);
+}
+
 // Into a folder that does not exist nothing is written, and no temporary file is left anywhere.
 TEST_F(LoopFrame, AScreenshotThatCannotBeWrittenLeavesNothing) {
-    save_screenshot("missing/grubbo.bmp");
+    std::string reason;
+    EXPECT_FALSE(screenshot_save("missing/grubbo.bmp", reason));
+    EXPECT_EQ(reason, "No such file or directory");
     EXPECT_TRUE(dir_entries().empty());
 }
 

@@ -13,10 +13,37 @@ namespace {
 
 constexpr const char* DATAFILE = "media/grubbo.dat";
 
-bool holds_data(const std::string& dir) {
+// 0 when dir holds the datafile; else ENOENT when it is not there, or the error that kept it
+// from being looked at (a name too long, a folder that may not be entered).
+int data_missing(const std::string& dir) {
     struct stat st;
     const std::string file = dir.empty() ? DATAFILE : dir + "/" + DATAFILE;
-    return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(file.c_str(), &st) != 0)
+        return errno == ENOTDIR ? ENOENT : errno;
+    return S_ISREG(st.st_mode) ? 0 : ENOENT;
+}
+
+bool same_folder(const char* a, const char* b) {
+    struct stat sa, sb;
+    return *b && stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Why the working folder, which holds the data, is not a run folder; "" when it is one.
+std::string not_a_run_folder(const std::string& builtin) {
+    if (same_folder(".", builtin.c_str()))
+        return "it is the installed data folder";
+    if (access(".", W_OK) != 0)
+        return "the player cannot write there";
+    return "";
+}
+
+// A folder named on the command line may be any length: a very long one is told by its length.
+std::string shown(const std::string& dir) {
+    constexpr size_t LONGEST = 160;
+    if (dir.size() <= LONGEST)
+        return dir;
+    return dir.substr(0, 60) + "... (" + std::to_string(dir.size()) + " characters)";
 }
 
 // mkdir -p; the folder is private to the player, as the XDG layout asks.
@@ -126,11 +153,19 @@ DataSearch paths_find_data(const std::string& datadir, const std::string& builti
         if (place.empty() && !search.looked.empty())
             continue; // no compiled-in folder, or no executable folder known
         search.looked.push_back(place.empty() ? "." : place);
-        if (holds_data(place)) {
-            search.dir = place.empty() ? "." : place;
-            search.runFolder = place.empty();
-            return search;
+        const int missing = data_missing(place);
+        search.reasons.push_back(missing && missing != ENOENT ? strerror(missing) : "");
+        if (missing)
+            continue;
+        search.dir = place.empty() ? "." : place;
+        if (place.empty()) {
+            search.notRunFolder = not_a_run_folder(builtin);
+            search.runFolder = search.notRunFolder.empty();
+            char cwd[PATH_MAX];
+            if (!search.runFolder && getcwd(cwd, sizeof cwd))
+                search.dir = cwd;
         }
+        return search;
     }
     return search;
 }
@@ -142,14 +177,19 @@ std::string paths_not_found_message(const DataSearch& search) {
     for (size_t i = 0; i < search.looked.size(); i++) {
         if (i > 0)
             message += i + 1 == search.looked.size() ? " or " : ", ";
+        const std::string why = i < search.reasons.size() ? search.reasons[i] : "";
         if (search.looked[i] != ".") {
-            message += search.looked[i];
+            message += shown(search.looked[i]);
+            if (!why.empty())
+                message += " (" + why + ")";
             continue;
         }
         char cwd[PATH_MAX];
         message += "the working folder";
         if (getcwd(cwd, sizeof cwd))
-            message += std::string(" (") + cwd + ")";
+            message += std::string(" (") + cwd + (why.empty() ? "" : ": " + why) + ")";
+        else if (!why.empty())
+            message += " (" + why + ")";
     }
     message += ". From a source checkout, start the game with ./play or from build/run.";
     return message;

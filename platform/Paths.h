@@ -1,7 +1,9 @@
 // Where the game reads its data and keeps the player's own files, and its command line.
 //
 // A working folder that holds "media/grubbo.dat" is a run folder (the build's run/, ./play, the
-// tests): the game reads and writes there, as it always has. Otherwise the data comes from
+// tests): the game reads and writes there, as it always has; but not the data folder compiled in
+// (an installed game started there) nor a folder the player cannot write, whose data is read
+// while the player's files go to the player's folder. Otherwise the data comes from
 // --datadir, the folder compiled in at build time or the executable's own folder, in that order;
 // main changes into it, so every relative path of the game stays as it is, and the player's files
 // go to $XDG_DATA_HOME/grubbo (~/.local/share/grubbo by default), the settings to
@@ -30,16 +32,20 @@ std::string options_usage(const char* program);
 
 // The outcome of looking for the data.
 struct DataSearch {
-    std::string dir;                 // the folder that holds the data; empty when none does
-    bool runFolder = false;          // found in the working folder itself
-    std::vector<std::string> looked; // every folder tried, in order
+    std::string dir;                  // the folder that holds the data; empty when none does
+    bool runFolder = false;           // found in the working folder, which is a run folder
+    std::string notRunFolder;         // why a working folder holding the data is not one
+    std::vector<std::string> looked;  // every folder tried, in order
+    std::vector<std::string> reasons; // for each, what kept it from being looked into, or ""
 };
 
 // Looks for "media/grubbo.dat": an explicit datadir is the only place tried; without one, the
-// working folder, then builtin (the compiled-in folder), then exe_dir. Reads only.
+// working folder, then builtin (the compiled-in folder), then exe_dir. Reads only. A working
+// folder that holds the data but is no run folder gives its absolute path in dir.
 DataSearch paths_find_data(const std::string& datadir, const std::string& builtin,
                            const std::string& exe_dir);
-// The message for a search that found nothing: where it looked and how to start from a checkout.
+// The message for a search that found nothing: where it looked (with the reason where a folder
+// could not be looked into, such as a name too long) and how to start from a checkout.
 std::string paths_not_found_message(const DataSearch& search);
 
 // The player's folder of an installed game: $XDG_DATA_HOME/grubbo when that is an absolute path,

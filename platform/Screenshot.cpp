@@ -26,7 +26,8 @@ void put32(std::vector<unsigned char>& out, size_t at, uint32_t v) {
 // making.
 bool is_old_temporary_of(const std::string& name, const std::string& base) {
     const size_t dot = base.rfind('.');
-    const std::string stem = base.substr(0, dot), ext = dot == std::string::npos ? "" : base.substr(dot);
+    const std::string stem = base.substr(0, dot),
+                      ext = dot == std::string::npos ? "" : base.substr(dot);
     const std::string prefix = stem + ".part";
     if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - ext.size(), ext.size(), ext) != 0)

@@ -71,17 +71,17 @@ TEST_F(ScreenshotTest, TheBmpHoldsTheScreenTopRowFirstAsAllegroReadsIt) {
 }
 
 TEST_F(ScreenshotTest, LeftoversOfAKilledSaveGoAndEverythingElseStays) {
-    for (const char* name : {"grubbo.bmp", "grubbo.bmp.tmp-Ab12Cd", "grubbo.part4242.bmp",
-                             "grubbo.part.bmp", "grubbo.part12x.bmp", "grubbo.part77.png",
-                             "holiday.part88.bmp", "notes.txt"})
+    for (const char* name :
+         {"grubbo.bmp", "grubbo.bmp.tmp-Ab12Cd", "grubbo.part4242.bmp", "grubbo.part.bmp",
+          "grubbo.part12x.bmp", "grubbo.part77.png", "holiday.part88.bmp", "notes.txt"})
         std::ofstream(At(name)) << "x";
     ASSERT_EQ(mkdir(At("grubbo.part99.bmp").c_str(), 0755), 0);
     ASSERT_EQ(symlink("notes.txt", At("grubbo.part31.bmp").c_str()), 0); // not ours to remove
     screenshot_remove_leftovers(At("grubbo.bmp").c_str());
-    EXPECT_EQ(Files(), (std::vector<std::string>{"grubbo.bmp", "grubbo.part.bmp",
-                                                 "grubbo.part12x.bmp", "grubbo.part31.bmp",
-                                                 "grubbo.part77.png", "grubbo.part99.bmp",
-                                                 "holiday.part88.bmp", "notes.txt"}));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"grubbo.bmp", "grubbo.part.bmp", "grubbo.part12x.bmp",
+                                        "grubbo.part31.bmp", "grubbo.part77.png",
+                                        "grubbo.part99.bmp", "holiday.part88.bmp", "notes.txt"}));
 }
 
 } // namespace

@@ -69,6 +69,7 @@ nodata=(
     "a run folder without its datafile|$broken||$places_broken"
     "a datadir without data|$empty|--datadir $empty/nowhere|in $empty/nowhere. "
     "a datadir without data, given as one word|$empty|--datadir=$broken|in $broken. "
+    "a datadir longer than the system takes|$empty|--datadir=/$(printf 'x%.0s' {1..5000})|characters) (File name too long). "
 )
 [ -e "$GRUBBO_BUILTIN_DATADIR/media/grubbo.dat" ] &&
     e2e_fail "an installed copy in $GRUBBO_BUILTIN_DATADIR hides the missing data; uninstall it to run this test"

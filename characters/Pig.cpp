@@ -1,7 +1,9 @@
 #include "characters/Pig.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/Datafile.h"
@@ -189,10 +191,17 @@ PigOutcome Pig::UpdatePig(float dt, const PigInput& input) {
     return PigOutcome::Running;
 }
 
+int score_add(int score, int points) {
+    // A level may hold more food than the score can count: it stops at the largest value
+    // instead of wrapping round to a negative one.
+    const int64_t sum = int64_t(score) + points;
+    return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
+
 void Pig::GainItem(int kind) {
     if (kind < 0 || kind > 3)
         return;
-    score += food_points[kind];
+    score = score_add(score, food_points[kind]);
     carried[kind] += 1;
 }
 
@@ -215,7 +224,7 @@ void Pig::LoseItem(float dt) {
         if (tries == 4)
             return;
         carried[k] -= 1;
-        score -= food_points[k] / 4;
+        score = score_add(score, -(food_points[k] / 4));
         if (level)
             level->SpawnFood(k, trunc_px(x), trunc_px(y));
         play_effect(media::SND_LOSE, 255, 127);

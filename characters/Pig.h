@@ -65,6 +65,8 @@ class Pig {
     void Draw(BITMAP* target, int camX, int camY);
 };
 
+// score + points, held at the largest (or smallest) int instead of overflowing.
+int score_add(int score, int points);
 // Volume and pan (0..255) of a jump sound made d px right of the pig.
 int pig_jump_volume(float d);
 int pig_jump_pan(float d);

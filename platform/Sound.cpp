@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
 #include <allegro.h>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -33,6 +34,17 @@ std::string absolute(const char* relative) {
     if (!getcwd(cwd, sizeof cwd))
         return relative;
     return std::string(cwd) + "/" + relative;
+}
+
+// The patch set's name as Allegro's configuration text can hold it. That text is read line by
+// line and each value trimmed, so a full name with a line break (or blanks at either end) would
+// be cut short and the music lost; such a name goes as relative, which Allegro resolves against
+// the working folder: the data folder, for the whole run.
+std::string config_value(const std::string& full, const char* relative) {
+    const bool fits = !full.empty() && full.find_first_of("\r\n") == std::string::npos &&
+                      !isspace(static_cast<unsigned char>(full.front())) &&
+                      !isspace(static_cast<unsigned char>(full.back()));
+    return fits ? full : std::string("./") + relative;
 }
 
 bool present(const std::string& path) {
@@ -205,13 +217,16 @@ int sound_install() {
     // Allegro resolves a relative patch path against whatever the current directory is when the
     // first song is loaded, so it gets the full path.
     const std::string datafile = absolute(PATCH_DATAFILE);
-    const std::string patches = present(datafile) ? datafile : absolute(PATCH_INDEX);
+    const bool useDatafile = present(datafile);
+    const std::string patches = useDatafile ? datafile : absolute(PATCH_INDEX);
     std::string musicOff = sound_check_patches(patches);
     int midi = MIDI_NONE;
     if (musicOff.empty()) {
         // An override outranks the user's own allegro.cfg, so the software synthesiser is chosen
         // and finds our patches even when that file names another MIDI driver or patch set.
-        const std::string settings = "[sound]\nmidi_card = DIGI\npatches = " + patches + "\n";
+        const std::string settings =
+            "[sound]\nmidi_card = DIGI\npatches = " +
+            config_value(patches, useDatafile ? PATCH_DATAFILE : PATCH_INDEX) + "\n";
         override_config_data(settings.c_str(), int(settings.size()));
         midi = MIDI_AUTODETECT;
     }

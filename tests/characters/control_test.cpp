@@ -2,6 +2,8 @@
 #include "terrain.h"
 
 #include <allegro.h>
+#include <climits>
+#include <string>
 
 #include "characters/Pig.h"
 #include "screens/EndOfLevel.h"
@@ -142,6 +144,27 @@ TEST_F(ControlTest, GainingFoodCountsItAndScores) {
         for (int k = 0; k < 4; k++)
             EXPECT_EQ(player.carried[k], k == kind ? 2 : 0);
     }
+}
+
+// A crafted level of millions of carrots: the score stops at the largest value, never wraps.
+TEST_F(ControlTest, TheScoreSaturatesInsteadOfOverflowing) {
+    struct Case {
+        int score, points, expected;
+    } cases[] = {
+        {INT_MAX - 100, 500, INT_MAX}, {INT_MAX, 500, INT_MAX},
+        {INT_MAX - 500, 500, INT_MAX}, {INT_MAX, -125, INT_MAX - 125},
+        {INT_MIN + 10, -125, INT_MIN}, {1000, -125, 875},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " + " + std::to_string(c.points));
+        EXPECT_EQ(score_add(c.score, c.points), c.expected);
+    }
+    player = Pig();
+    player.score = INT_MAX - 300;
+    for (int i = 0; i < 3; i++)
+        player.GainItem(FOOD_CARROT);
+    EXPECT_EQ(player.score, INT_MAX);
+    EXPECT_EQ(player.carried[FOOD_CARROT], 3);
 }
 
 TEST_F(ControlTest, LosingFoodTakesAQuarterOfItsPointsAndThrowsItBack) {

@@ -43,6 +43,22 @@ e2e_wait_for "$E2E_TIMEOUT" loud || e2e_fail "the sound capture stayed silent fo
 e2e_stop
 echo "PASS: DIGMID plays the first song"
 
+# The data folder's name goes into Allegro's settings text, line by line: a name with a line
+# break in it must still find the patches.
+e2e_step "a data folder whose name holds a line break"
+odd="$E2E_TMP/data
+folder"
+cp -a "$run" "$odd"
+mkdir -p "$E2E_TMP/elsewhere"
+rm -f "$capture"
+e2e_start_game "$GRUBBO_BINARY" "$E2E_TMP/elsewhere" --datadir "$odd"
+e2e_wait_log '^MIDI driver:' 10 || e2e_fail "the game printed no MIDI driver"
+grep -Eq '^MIDI driver: DIGMID$' "$E2E_LOG" || e2e_fail "the MIDI driver is not DIGMID: $(grep '^music is off' "$E2E_LOG")"
+e2e_wait_for "$E2E_TIMEOUT" loud || e2e_fail "the sound capture stayed silent for ${E2E_TIMEOUT}s"
+e2e_stop
+rm -rf "$odd"
+echo "PASS: a data folder with a line break in its name plays the first song"
+
 # Patch sets that cannot play: one line says the music is off, and the sound effects still
 # work: with no music, whatever is heard in play (the jump, a pick-up) is a sound effect.
 loudest() {

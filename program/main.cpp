@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
         const std::string config =
             paths_settings_dir(getenv("XDG_CONFIG_HOME"), home_dir().c_str());
         settings_dir = config.empty() ? "(no home folder)" : config;
-        printf("Data folder: %s%s\nPlayer's folder: %s\nSettings folder: %s\n",
-               search.dir.c_str(),
+        printf("Data folder: %s%s\nPlayer's folder: %s\nSettings folder: %s\n", search.dir.c_str(),
                search.notRunFolder.empty()
                    ? ""
                    : (" (not a run folder: " + search.notRunFolder + ")").c_str(),

@@ -38,8 +38,7 @@ bool is_old_temporary_of(const std::string& name, const std::string& base) {
 
 } // namespace
 
-std::vector<unsigned char> screenshot_bmp(int w, int h, const unsigned char* rgba,
-                                          bool top_down) {
+std::vector<unsigned char> screenshot_bmp(int w, int h, const unsigned char* rgba, bool top_down) {
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     const size_t offset = FILE_HEADER + INFO_HEADER;
     std::vector<unsigned char> out(offset + stride * size_t(h), 0);

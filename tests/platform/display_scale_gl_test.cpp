@@ -13,6 +13,7 @@
 #include "gl_support.h"
 #include "platform/Datafile.h"
 #include "platform/Display.h"
+#include "platform/Screenshot.h"
 #include "render/DisplaySetup.h"
 #include "render/GlCompat.h"
 #include "render/Text.h"
@@ -51,7 +52,8 @@ Pixels screenshot() {
     if (fd < 0)
         return {};
     close(fd);
-    const bool saved = save_screenshot(name);
+    std::string why;
+    const bool saved = screenshot_save(name, why);
     BITMAP* shot = saved ? load_bitmap(name, nullptr) : nullptr;
     remove(name);
     if (!shot)

@@ -280,7 +280,7 @@ PigOutcome Pig::UpdateChaser(float dt, Pig& pig, float levelTime) {
     return PigOutcome::Running;
 }
 
-void Pig::Draw(BITMAP*, int camX, int camY) {
+void Pig::Draw(BITMAP*, int camX, int camY, SpriteTint tint) {
     const BITMAP* first = datafile_bitmap(media::PIG00);
     if (!first)
         return;
@@ -332,7 +332,7 @@ void Pig::Draw(BITMAP*, int camX, int camY) {
     const int sx = trunc_px(x) - camX;
     const int sy = trunc_px(y) - camY;
     if (facingLeft == 0)
-        gl_pivot_sprite_ex(frame, sx, sy, pl_w / 2, pl_h, angle);
+        gl_pivot_sprite_ex(frame, sx, sy, pl_w / 2, pl_h, angle, tint);
     else
-        gl_pivot_sprite_h_flip_ex(frame, sx, sy, pl_w / 2, pl_h, angle);
+        gl_pivot_sprite_h_flip_ex(frame, sx, sy, pl_w / 2, pl_h, angle, tint);
 }

@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include "characters/PigTuning.h"
+#include "render/GlCompat.h"
 #include "world/Food.h"
 
 // What the player asks of Grubbo for one step: the held keys and pad, already mapped.
@@ -61,12 +62,17 @@ class Pig {
     // Whether this chaser touches the pig: close on both axes, once the level's grace is over.
     bool Touches(const Pig& pig, float levelTime) const;
 
-    // Draws at the foot point, tilted to the slope; sets angle. Draws nothing without data.
-    void Draw(BITMAP* target, int camX, int camY);
+    // Draws at the foot point, tilted to the slope, its colours multiplied by tint; sets angle.
+    // Draws nothing without data.
+    void Draw(BITMAP* target, int camX, int camY, SpriteTint tint = NO_TINT);
 };
 
 // score + points, held at the largest (or smallest) int instead of overflowing.
 int score_add(int score, int points);
+// The henchpig's own colouring of the shared frames: a slate pig beside pink Grubbo, dark
+// enough to tell apart at a glance on sky, grass, hay and ice.
+constexpr SpriteTint HENCHPIG_TINT{150, 160, 235, 255};
+
 // Volume and pan (0..255) of a jump sound made d px right of the pig.
 int pig_jump_volume(float d);
 int pig_jump_pan(float d);

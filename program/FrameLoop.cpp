@@ -14,6 +14,7 @@
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/Records.h"
 #include "screens/ReplayScreen.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
@@ -245,6 +246,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     activeScreens.push_back(&menu);
     menu.OpenHighscore(player_file(HIGHSCORE_FILE)); // from here on the game keeps its score
     screenshot_remove_leftovers(player_file(SCREENSHOT_FILE).c_str());
+    records.Open(player_file(RECORDS_FILE));
     std::string why;
     if (replay && !replayScreen.Start(*replay, "the command line's replay", false, why)) {
         printf("The replay cannot be played: %s\n", why.c_str());

@@ -1,6 +1,7 @@
 // Every global object of the game, defined here so that their construction order is fixed:
-// activeScreens, menu, game, cutscene, endoflevel, player, chaser, joystick. Destruction runs in
-// reverse, after Allegro has shut down; the menu's destructor then writes the high score.
+// activeScreens, menu, game, cutscene, endoflevel, replayScreen, records, player, chaser, joystick.
+// Destruction runs in reverse, after Allegro has shut down; the menu's destructor then writes the
+// high score.
 #include <alleggl.h>
 
 #include "characters/Pig.h"
@@ -11,6 +12,7 @@
 #include "screens/Game.h"
 #include "screens/Menu.h"
 #include "screens/ReplayScreen.h"
+#include "screens/Records.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
@@ -70,6 +72,7 @@ Game game;
 Cutscene cutscene;
 EndOfLevel endoflevel;
 ReplayScreen replayScreen;
+Records records;
 Pig player;
 Pig chaser(true);
 Joystick joystick;

@@ -156,13 +156,28 @@ constexpr double pi = 3.141592653589793;
 // (x, y): upright, the quad's top-left corner is at (x + hw - 2·px, y - py), and turned, the
 // anchor stays on (x, y), so a tilted pig keeps its feet on the ground. A positive angle turns
 // clockwise because y points down the screen.
-template <typename Draw> void pivot(int x, int y, int w, int px, int py, float deg, Draw draw) {
+template <typename Draw>
+void pivot(int x, int y, int w, int px, int py, float deg, SpriteTint tint, Draw draw) {
     int hw = w / 2;
+    const bool tinted = !(tint == NO_TINT);
+    GLint env = GL_MODULATE;
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (tinted) {
+        // The texels times the colour: the same frames in other colours, or see-through.
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4ub(tint.r, tint.g, tint.b, tint.a);
+    }
     glPushMatrix();
     glTranslatef(float(x), float(y), 0);
     glRotatef(deg, 0, 0, 1);
     draw(hw - 2 * px, -py);
     glPopMatrix();
+    if (tinted) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env);
+        glColor4fv(colour);
+    }
 }
 
 float fixed_degrees(fixed angle) {
@@ -191,39 +206,41 @@ void gl_draw_sprite_v_flip(BITMAP*, BITMAP* sprite, int x, int y) {
     draw_bitmap(sprite, x, y, upside_down);
 }
 
-void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle) {
+void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                     SpriteTint tint) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, cx, cy, deg,
+    pivot(x, y, sprite->w, cx, cy, deg, tint,
           [&](int dx, int dy) { gl_draw_sprite(bmp, sprite, dx, dy); });
 }
 
-void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
-                            fixed angle) {
+void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                            SpriteTint tint) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, cx, cy, deg,
+    pivot(x, y, sprite->w, cx, cy, deg, tint,
           [&](int dx, int dy) { gl_draw_sprite_h_flip(bmp, sprite, dx, dy); });
 }
 
 // Upside down, the pivot is measured from the opposite corner.
-void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy,
-                            fixed angle) {
+void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                            SpriteTint tint) {
     float deg = fixed_degrees(angle);
-    pivot(x, y, sprite->w, sprite->w - cx, sprite->h - cy, deg,
+    pivot(x, y, sprite->w, sprite->w - cx, sprite->h - cy, deg, tint,
           [&](int dx, int dy) { gl_draw_sprite_v_flip(bmp, sprite, dx, dy); });
 }
 
-void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle) {
+void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle, SpriteTint tint) {
     BITMAP* bmp = datafile_bitmap(index);
     if (!bmp)
         return;
-    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi),
+    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi), tint,
           [&](int dx, int dy) { gl_draw_sprite_ex(index, dx, dy); });
 }
 
-void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle) {
+void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle,
+                               SpriteTint tint) {
     BITMAP* bmp = datafile_bitmap(index);
     if (!bmp)
         return;
-    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi),
+    pivot(x, y, bmp->w, cx, cy, static_cast<float>(angle * 180 / pi), tint,
           [&](int dx, int dy) { gl_draw_sprite_h_flip_ex(index, dx, dy); });
 }

@@ -31,11 +31,28 @@ void gl_draw_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
 void gl_draw_sprite_h_flip_ex(int index, int x, int y);
 void gl_draw_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y);
 
+// A colour the picture's own colours are multiplied by, and its opacity: the henchpig's own
+// colouring of the shared pig frames, a translucent pig. White and opaque draws the picture as
+// it is, and costs nothing more.
+struct SpriteTint {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const SpriteTint& o) const {
+        return r == o.r && g == o.g && b == o.b && a == o.a;
+    }
+};
+constexpr SpriteTint NO_TINT{};
+
 // Angles: fixed 16.16 with 256.0 per turn, or radians for the _ex calls. (cx, cy) is the pivot:
 // the picture point (2·cx - w/2, cy) stands on (x, y) and the picture turns about it, so with
-// cx = w/2 and cy = h the bottom centre stays on (x, y) at every angle.
-void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
-void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
-void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle);
-void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle);
-void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle);
+// cx = w/2 and cy = h the bottom centre stays on (x, y) at every angle. A tinted call leaves the
+// texture environment and the current colour as it found them.
+void gl_pivot_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                     SpriteTint tint = NO_TINT);
+void gl_pivot_sprite_h_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                            SpriteTint tint = NO_TINT);
+void gl_pivot_sprite_v_flip(BITMAP* bmp, BITMAP* sprite, int x, int y, int cx, int cy, fixed angle,
+                            SpriteTint tint = NO_TINT);
+void gl_pivot_sprite_ex(int index, int x, int y, int cx, int cy, float angle,
+                        SpriteTint tint = NO_TINT);
+void gl_pivot_sprite_h_flip_ex(int index, int x, int y, int cx, int cy, float angle,
+                               SpriteTint tint = NO_TINT);

@@ -1,8 +1,10 @@
 #include "render/Text.h"
 
 #include "render/GlyphBatch.h"
+#include "render/GlyphHalo.h"
 
 #include <alleggl.h>
+#include <algorithm>
 #include <allegro/internal/aintern.h>
 #include <cstdarg>
 #include <cstdint>
@@ -231,18 +233,15 @@ bool covers_printable_ascii(FONT* f) {
 
 // Glyph cells of an 8-bit colour font hold palette indices; AllegroGL's alpha textures hold
 // the palette's grey at 8 bits.
-bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
+// The inked glyphs are left in inked, for the font's halo.
+bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip, std::vector<InkedGlyph>& inked) {
     if (!covers_printable_ascii(f))
         return false;
     const int cellH = text_height(f);
     BitmapPtr cell(create_bitmap_ex(8, 4 * cellH + 8, cellH));
     if (!cell || cellH <= 0)
         return false;
-    struct Inked {
-        std::vector<unsigned char> alpha;
-        int x0, y0, w, h;
-    };
-    std::vector<Inked> inked;
+    inked.clear();
     // Shelves of glyphs, each with a blank texel before and above it.
     int penX = 1, penY = 1, rows = cellH + 1;
     std::vector<std::pair<int, int>> at;
@@ -262,9 +261,13 @@ bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
                     x1 = std::max(x1, x);
                     y1 = std::max(y1, y);
                 }
-        Inked g{{}, 0, 0, 0, 0};
+        InkedGlyph g;
+        g.advance = cw;
         if (x1 >= 0) {
-            g = {{}, x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            g.x = x0;
+            g.y = y0;
+            g.w = x1 - x0 + 1;
+            g.h = y1 - y0 + 1;
             for (int y = y0; y <= y1; y++)
                 for (int x = x0; x <= x1; x++)
                     g.alpha.push_back(
@@ -276,7 +279,7 @@ bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
             }
         }
         at.push_back({penX, penY});
-        strip.glyphs[c - STRIP_FIRST] = {g.x0, g.y0, g.w, g.h, cw, 0, 0, 0, 0};
+        strip.glyphs[c - STRIP_FIRST] = {g.x, g.y, g.w, g.h, cw, 0, 0, 0, 0};
         inked.push_back(std::move(g));
         if (inked.back().w)
             penX += inked.back().w + 1;
@@ -286,7 +289,7 @@ bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip) {
         texH *= 2;
     std::vector<unsigned char> texels(size_t(STRIP_WIDTH) * texH, 0);
     for (size_t i = 0; i < inked.size(); i++) {
-        const Inked& g = inked[i];
+        const InkedGlyph& g = inked[i];
         StripGlyph& sg = strip.glyphs[i];
         for (int y = 0; y < g.h; y++)
             std::copy(g.alpha.begin() + y * g.w, g.alpha.begin() + (y + 1) * g.w,
@@ -379,8 +382,13 @@ FONT* text_load_font(const char* filename, int size) {
         strips.erase(converted);
         glyph_batch_learn(converted, key);
         GlyphStrip strip;
-        if (make_strip(loaded, pal, strip))
+        std::vector<InkedGlyph> inked;
+        if (make_strip(loaded, pal, strip, inked))
             strips[converted] = strip;
+        if (inked.size() == size_t(HALO_LAST - HALO_FIRST + 1))
+            glyph_halo_learn(converted, inked);
+        else
+            glyph_halo_forget(converted);
     }
     if (fresh.font)
         destroy_font(fresh.font);
@@ -402,11 +410,27 @@ void text_destroy_font(FONT* f) {
         strips.erase(it);
     }
     glyph_batch_forget(f);
+    glyph_halo_forget(f);
     allegro_gl_destroy_font(f);
 }
 
 void text_color(int r, int g, int b) {
     glColor3ub(r & 0xff, g & 0xff, b & 0xff);
+}
+
+namespace {
+unsigned char halo_rgba[4] = {0, 0, 0, 0}; // alpha 0: no halo
+} // namespace
+
+// Cream, a touch see-through: light enough for black text over soil, soft over sky and clouds.
+TextHalo::TextHalo() {
+    text_halo(255, 248, 231, 220);
+}
+
+void text_halo(int r, int g, int b, int a) {
+    const int v[4] = {r, g, b, a};
+    for (int i = 0; i < 4; i++)
+        halo_rgba[i] = static_cast<unsigned char>(std::clamp(v[i], 0, 255));
 }
 
 namespace {
@@ -473,6 +497,8 @@ int print_formatted(FONT* f, int x, int y, Align align, bool batched, const char
         x -= half_width(f, buf);
     else if (align == Align::right)
         x -= text_length(f, buf);
+    if (halo_rgba[3])
+        glyph_halo_draw(f, x, y, buf, halo_rgba);
     if (batched && print_strip(f, x, y, buf))
         return int(strlen(buf));
     return print_at(f, x, y, buf);

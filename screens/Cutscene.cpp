@@ -9,6 +9,7 @@
 #include "render/Text.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/Records.h"
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
 #include "platform/MediaIndex.h"
@@ -23,6 +24,9 @@ const char* const area_replies[AREA_COUNT] = {"Oh, no!  Not the hen house!",
 const char* const retry_entries[2] = {"Yes, please", "No, thank you"};
 
 const std::vector<int> no_keys;
+
+constexpr int PANEL_MARGIN = 56;  // px from the screen's side: the choice's marker stands at 70
+constexpr int PANEL_PADDING = 20; // px beside the longest line
 
 // The end of the ending: keep the best score (on disk at once), and leave a fresh game behind.
 void finish_story() {
@@ -134,6 +138,8 @@ bool Cutscene::UpdateLine(const std::vector<int>& codes) {
 void Cutscene::StartOpening() {
     scene = 0;
     line = 0;
+    selection = 0; // every new game's area choice opens on the first area
+
     screen_switch(&cutscene);
 }
 
@@ -158,8 +164,11 @@ void Cutscene::Draw(BITMAP* target) {
         return;
 
     glEnable(GL_TEXTURE_2D);
-    if (scene == GAME_OVER_SCENE)
+    if (scene == GAME_OVER_SCENE) {
+        // Over the frozen game the lines stand on a panel of their own, not on the landmarks.
         game.Draw(target);
+        DrawPanel();
+    }
     text_color(0, 0, 0);
     text_print(fDialog, cx, cy - 120, 1, "%s", name[record.speaker]);
     if (BITMAP* portrait = datafile_bitmap(pic[record.speaker]))
@@ -182,4 +191,50 @@ void Cutscene::Draw(BITMAP* target) {
     text_print(fDialog, 70, cy + 43 + 20 * selection, 0, "-->");
     for (int i = 0; i < count; i++)
         text_print(fMenu, 100, cy + 50 + 20 * i, 0, "%s", entries[i]);
+    if (entries == area_entries)
+        DrawAreaBests();
+}
+
+// Beside each area, its best time where it has one, in a column after the longest entry.
+void Cutscene::DrawAreaBests() {
+    int widest = 0;
+    for (const char* entry : area_entries)
+        widest = std::max(widest, text_length(fMenu, entry));
+    const int x = 100 + widest + 24;
+    for (int i = 0; i < AREA_COUNT; i++) {
+        const float best = records_best_time(i);
+        if (best >= 0)
+            text_print(fMenu, x, SCREEN_H / 2 + 50 + 20 * i, 0, "best %s", hud_time(best).c_str());
+    }
+}
+
+// Wide enough for the longest line of the script and the choice's marker, tall enough for the
+// name, the portrait, the line and the choice, the same for every line so it stands still.
+void Cutscene::DrawPanel() {
+    const int cx = SCREEN_W / 2, cy = SCREEN_H / 2;
+    int widest = 0;
+    for (const ScriptLine& l : dialogue[GAME_OVER_SCENE]) {
+        if (l.speaker < 0)
+            break;
+        widest = std::max(widest, text_length(fDialog, l.text));
+    }
+    const int x0 = std::min(PANEL_MARGIN, cx - widest / 2 - PANEL_PADDING);
+    const int x1 = SCREEN_W - x0;
+    const int y0 = cy - 132, y1 = cy + 100;
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(255, 248, 231, 190);
+    glBegin(GL_QUADS);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+    glColor4ub(59, 36, 20, 200);
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+    glColor4ub(0, 0, 0, 255);
 }

@@ -42,6 +42,8 @@ class Cutscene : public GameScreen {
     bool UpdateAreaChoice(const std::vector<int>& codes);
     bool UpdateRetryChoice(const std::vector<int>& codes);
     bool UpdateLine(const std::vector<int>& codes);
+    void DrawPanel();     // the translucent ground of the lines drawn over the frozen game
+    void DrawAreaBests(); // each area's best time beside the area choice
 };
 
 extern Cutscene cutscene;

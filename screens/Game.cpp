@@ -158,7 +158,7 @@ bool Game::Update(float dt) {
     }
     if (outcome == PigOutcome::LevelComplete) {
         EndRecording(REPLAY_COMPLETE);
-        screen_switch(&endoflevel);
+        endoflevel.LevelFinished(currentLevel, playTime, player.score - player.levelStartScore);
         return true;
     }
     if (outcome == PigOutcome::Caught) {
@@ -205,15 +205,18 @@ void Game::Draw(BITMAP* bmp) {
     if (level)
         level->Draw(bmp, camX, camY);
     ghost.Draw(camX, camY);
+    // Grubbo over the henchpig: when the two overlap, the player's own pig stays whole.
+    chaser.Draw(bmp, camX, camY, HENCHPIG_TINT);
     player.Draw(bmp, camX, camY);
-    chaser.Draw(bmp, camX, camY);
     glDisable(GL_TEXTURE_2D);
     DrawChaserLocator();
     DrawHud();
 }
 
-// Drawn every frame of play, so each string goes out as one batch.
+// Drawn every frame of play, so each string goes out as one batch, on a light halo that keeps
+// the black text readable over dark soil as well as over sky and clouds.
 void Game::DrawHud() {
+    const TextHalo halo;
     text_color(0, 0, 0);
     text_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
     text_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);

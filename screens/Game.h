@@ -46,7 +46,7 @@ class Game : public GameScreen {
     void DrawChaserLocator();
     void StartRecording();
     void StartGhost(); // the ghost of the level's best run, unless the setting turns it off
-    void DrawHud();    // time, score and carried food, in black
+    void DrawHud();    // time, score and carried food, in black on a light halo
 };
 
 extern Game game;

@@ -299,6 +299,73 @@ TEST_F(Turns, UprightPictureLiesWhereThePlainCallPutsIt) {
     }
 }
 
+TEST_F(Sprites, ATintMultipliesThePicturesColoursAndLeavesNoTrace) {
+    // Upright pivots stand the picture's bottom centre on the anchor.
+    constexpr int x = 200, y = 150, hw = pic_w / 2;
+    const SpriteTint tint{128, 255, 64, 255};
+    auto tinted = [&](int u, int v) {
+        const Rgb c = quarter(u, v);
+        return Rgb{uint8_t(c.r * tint.r / 255), uint8_t(c.g * tint.g / 255),
+                   uint8_t(c.b * tint.b / 255)};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        std::function<Rgb(int, int)> picture;
+    } cases[] = {
+        {"by index", [&] { gl_pivot_sprite_ex(0, x, y, hw, pic_h, 0, tint); }, tinted},
+        {"mirrored by index", [&] { gl_pivot_sprite_h_flip_ex(0, x, y, hw, pic_h, 0, tint); },
+         [&](int u, int v) { return tinted(pic_w - 1 - u, v); }},
+        {"bitmap", [&] { gl_pivot_sprite(screen, quarters, x, y, hw, pic_h, 0, tint); }, tinted},
+        {"untinted after a tinted one",
+         [&] {
+             gl_pivot_sprite_ex(0, x + 100, y, hw, pic_h, 0, tint);
+             gl_rectfill(screen, x + 80, y - 40, x + 130, y + 10, makecol(0, 0, 0));
+             gl_pivot_sprite_ex(0, x, y, hw, pic_h, 0);
+         },
+         quarter},
+    };
+    for (const Case& c : cases) {
+        gl_test_reset();
+        c.draw();
+        expect_picture(x - hw, y - pic_h, pic_w, pic_h, c.picture, c.what);
+    }
+
+    // The environment and the colour the caller had stay, whatever they were.
+    for (GLint env : {GL_REPLACE, GL_MODULATE}) {
+        SCOPED_TRACE(env == GL_REPLACE ? "replace" : "modulate");
+        gl_test_reset();
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env);
+        glColor4ub(10, 200, 30, 255);
+        gl_pivot_sprite_ex(0, x, y, hw, pic_h, 0.3f, tint);
+        GLint after = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &after);
+        EXPECT_EQ(after, env);
+        GLfloat col[4];
+        glGetFloatv(GL_CURRENT_COLOR, col);
+        EXPECT_EQ(int(col[0] * 255 + 0.5f), 10);
+        EXPECT_EQ(int(col[1] * 255 + 0.5f), 200);
+        EXPECT_EQ(int(col[2] * 255 + 0.5f), 30);
+    }
+    gl_test_reset();
+}
+
+TEST_F(Sprites, ATranslucentTintLetsTheGroundShowThrough) {
+    constexpr int x = 200, y = 150, hw = pic_w / 2;
+    for (int alpha : {255, 128, 0}) {
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        gl_test_reset();
+        gl_rectfill(screen, 0, 0, 400, 300, makecol(grey.r, grey.g, grey.b));
+        gl_pivot_sprite_ex(0, x, y, hw, pic_h, 0, SpriteTint{255, 255, 255, uint8_t(alpha)});
+        // Inside the red quarter: red over grey in the share of the alpha.
+        const Rgb got = gl_test_pixel(x - hw + 2, y - pic_h + 2);
+        const float a = alpha / 255.0f;
+        EXPECT_NEAR(got.r, 255 * a + grey.r * (1 - a), 2);
+        EXPECT_NEAR(got.g, grey.g * (1 - a), 2);
+        EXPECT_NEAR(got.b, grey.b * (1 - a), 2);
+    }
+}
+
 TEST_F(Sprites, AnUnregisteredBitmapIsEnteredWithTextureZero) {
     BITMAP* stray = create_bitmap_ex(32, 4, 4);
     const uintptr_t key = reinterpret_cast<uintptr_t>(stray);

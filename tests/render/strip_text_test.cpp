@@ -12,6 +12,7 @@
 #include "font_reference.h"
 #include "gl_support.h"
 #include "render/GlyphBatch.h"
+#include "render/GlyphHalo.h"
 #include "render/Text.h"
 
 namespace {
@@ -206,4 +207,91 @@ TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
     EXPECT_FLOAT_EQ(colour[1] * 255, 20);
     for (FONT* f : fonts)
         text_destroy_font(f);
+}
+
+TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {
+    // Black text on the darkest soil brown: without a halo it hardly shows. With one, the ground
+    // next to every glyph turns light, the glyphs stay black, and nothing beyond the halo's reach
+    // changes, in every font and either text call.
+    const Rgb soil{122, 64, 18};
+    struct Call {
+        const char* name;
+        Print print;
+    } calls[] = {{"AllegroGL's text", allegro_gl_text}, {"batched", batched_text}};
+    auto draw = [&](FONT* f, Print print, bool halo) {
+        gl_test_reset();
+        glClearColor(soil.r / 255.0f, soil.g / 255.0f, soil.b / 255.0f, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (halo)
+            text_halo(255, 248, 231, 255);
+        text_color(0, 0, 0);
+        print(f, 40, 40, "Score: 123450 Apples: 7");
+        text_halo(0, 0, 0, 0);
+        return gl_test_region(0, 0, 500, 100);
+    };
+    // Ink: a pixel the glyph covers more than 60 % of (the projection's offset spreads every
+    // glyph over its neighbours, so few are covered whole); over the halo it stays dark. Light:
+    // far above the soil.
+    auto ink_at = [](const Rgb& p) { return p.r + p.g + p.b < 81; };
+    auto dark = [](const Rgb& p) { return p.r + p.g + p.b < 300; };
+    auto light = [](const Rgb& p) { return p.r + p.g + p.b > 500; };
+    for (const FontFile& file : shipped_fonts) {
+        FONT* f = text_load_font(font_path(file).c_str(), file.size);
+        ASSERT_NE(f, nullptr);
+        for (const Call& call : calls) {
+            SCOPED_TRACE(std::string(file.name) + ", " + call.name);
+            const std::vector<Rgb> plain = draw(f, call.print, false);
+            const std::vector<Rgb> haloed = draw(f, call.print, true);
+            GLfloat col[4];
+            glGetFloatv(GL_CURRENT_COLOR, col);
+            EXPECT_EQ(col[0] + col[1] + col[2], 0.0f) << "the text colour stays in force";
+            const int w = 500, h = 100;
+            auto at = [&](const std::vector<Rgb>& px, int x, int y) {
+                return px[size_t(y) * size_t(w) + size_t(x)];
+            };
+            auto beside_ink = [&](int x, int y) {
+                const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& o : d) {
+                    const int u = x + o[0], v = y + o[1];
+                    if (u >= 0 && v >= 0 && u < w && v < h && ink_at(at(plain, u, v)))
+                        return true;
+                }
+                return false;
+            };
+            auto near_ink = [&](int x, int y, int reach) {
+                for (int dy = -reach; dy <= reach; dy++)
+                    for (int dx = -reach; dx <= reach; dx++) {
+                        const int u = x + dx, v = y + dy;
+                        if (u >= 0 && v >= 0 && u < w && v < h && !(at(plain, u, v) == soil))
+                            return true;
+                    }
+                return false;
+            };
+            size_t ink = 0, ringLight = 0, ring = 0, far = 0;
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    const Rgb p = at(plain, x, y), q = at(haloed, x, y);
+                    if (ink_at(p)) {
+                        ink++;
+                        EXPECT_TRUE(dark(q)) << "glyph pixel " << x << "," << y << " stays black";
+                    } else if (p == soil && beside_ink(x, y)) {
+                        ring++;
+                        ringLight += light(q);
+                    } else if (!near_ink(x, y, HALO_REACH + 1) && !(p == q)) {
+                        far++;
+                    }
+                }
+            EXPECT_GT(ink, 40u);
+            EXPECT_GT(ring, 40u);
+            EXPECT_GT(ringLight, ring * 9 / 10) << "the ground right beside the glyphs is light";
+            EXPECT_EQ(far, 0u) << "pixels changed beyond the halo's reach";
+        }
+        text_destroy_font(f);
+    }
+    // With the halo off again the text draws as it did before.
+    FONT* f = text_load_font(font_path(shipped_fonts[0]).c_str(), shipped_fonts[0].size);
+    const std::vector<Rgb> before = draw(f, batched_text, false);
+    { const TextHalo on; }
+    EXPECT_EQ(differing(before, draw(f, batched_text, false)), 0u);
+    text_destroy_font(f);
 }

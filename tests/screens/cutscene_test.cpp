@@ -122,10 +122,16 @@ TEST_F(CutsceneTest, NoThankYouAbandonsTheGame) {
     for (bool c : game.completed)
         EXPECT_FALSE(c);
 
-    // The next area choice starts on the entry the marker last stood on.
-    cutscene.line = AREA_CHOICE_LINE;
-    Press(cutscene, {KEY_ENTER});
-    EXPECT_EQ(game.currentLevel, 1);
+    // The next new game's area choice opens on the first area, wherever the marker last stood.
+    for (int chosen = 0; chosen < AREA_COUNT; chosen++) {
+        SCOPED_TRACE("marker left on " + std::to_string(chosen));
+        cutscene.selection = chosen;
+        menu.ProcessOptions(MENU_NEW_GAME);
+        ASSERT_EQ(Active(), &cutscene);
+        cutscene.line = AREA_CHOICE_LINE;
+        Press(cutscene, {KEY_ENTER});
+        EXPECT_EQ(game.currentLevel, 0);
+    }
 }
 
 TEST_F(CutsceneTest, RetryQuestionOpensOnYesPleaseWhateverAreaWasChosen) {

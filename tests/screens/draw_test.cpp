@@ -165,14 +165,22 @@ std::string compare(const std::vector<Rgb>& want, const std::vector<Rgb>& got) {
            std::to_string(first / size_t(SCREEN_W));
 }
 
-// The play screen as it was drawn: the level the plain way, the pigs, the arrow, and the HUD in
-// AllegroGL's own text calls.
-void draw_play_the_old_way() {
+// The play screen drawn piece by piece: the level the plain way, the pigs, the arrow, and the
+// HUD in AllegroGL's own text calls. Before the pigs had colours of their own, Grubbo was drawn
+// first and the henchpig over it in the same colours, and the HUD had no halo.
+void draw_play_piece_by_piece(bool before) {
     terrain_reference::draw_reference(*level, game.camX, game.camY);
-    player.Draw(screen, game.camX, game.camY);
-    chaser.Draw(screen, game.camX, game.camY);
+    if (before) {
+        player.Draw(screen, game.camX, game.camY);
+        chaser.Draw(screen, game.camX, game.camY);
+    } else {
+        chaser.Draw(screen, game.camX, game.camY, HENCHPIG_TINT);
+        player.Draw(screen, game.camX, game.camY);
+    }
     glDisable(GL_TEXTURE_2D);
     game.DrawChaserLocator();
+    if (!before)
+        text_halo(255, 248, 231, 220);
     text_color(0, 0, 0);
     text_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
     text_print(fMenu, 24, 48, 0, "Score: %d", player.score);
@@ -182,6 +190,7 @@ void draw_play_the_old_way() {
         text_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
         text_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
     }
+    text_halo(0, 0, 0, 0);
 }
 
 // View k of 5 along the level, the pig in the middle on the ground, running faster from view
@@ -199,10 +208,15 @@ void place_view(const Level& lv, int k) {
     chaser.y = player.y;
 }
 
-// Where the HUD's text may differ from the mipmapped text: its two corners.
-bool in_hud(size_t i) {
-    const int x = int(i % size_t(SCREEN_W)), y = int(i / size_t(SCREEN_W));
+// Where the HUD's text may differ from the mipmapped text without a halo: its two corners.
+bool in_hud(int x, int y) {
     return y < 24 + 4 * 24 && (x < 260 || x >= SCREEN_W - 200);
+}
+
+// Where a pig's picture can reach from its foot point at any tilt.
+bool near_pig(const Pig& pig, int x, int y) {
+    const int fx = int(pig.x) - game.camX, fy = int(pig.y) - game.camY;
+    return std::abs(x - fx) <= 48 && y >= fy - 60 && y <= fy + 20;
 }
 
 } // namespace
@@ -232,7 +246,7 @@ TEST(ScreensDraw, MenuAndDialogueDrawAsWithTheOldFontConversion) {
         EXPECT_EQ(compare(before[i], after[i]), "") << what[i];
 }
 
-TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
+TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudAndPigsAside) {
     const ShippedMedia media;
     if (!media.loaded() || !exists(font_path(game_fonts[0]).c_str()))
         GTEST_SKIP() << "no media or fonts in this build (content not built)";
@@ -247,8 +261,10 @@ TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
         player.carried[k] = 3 * k + 1;
     game.playTime = 83.27f;
     struct View {
-        std::vector<Rgb> mipmapped, linear, now;
+        std::vector<Rgb> before, linear, now;
         std::string name;
+        Pig pig, henchpig;
+        int camX, camY;
     };
     std::vector<View> views;
     for (int n = 0; n < 4; n++) {
@@ -257,8 +273,12 @@ TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
             View v;
             v.name = shipped_level_path(n) + " view " + std::to_string(k);
             place_view(lv, k);
-            v.mipmapped = shot(draw_play_the_old_way);
+            v.before = shot([] { draw_play_piece_by_piece(true); });
             v.now = shot([] { game.Draw(screen); });
+            v.pig = player;
+            v.henchpig = chaser;
+            v.camX = game.camX;
+            v.camY = game.camY;
             views.push_back(v);
         }
     }
@@ -268,20 +288,90 @@ TEST(ScreensDraw, PlayViewsOnEveryShippedLevelDrawAsBeforeHudTextAside) {
         ASSERT_TRUE(load_shipped_level(n, lv));
         for (int k = 0; k < 5; k++, view++) {
             place_view(lv, k);
-            views[view].linear = shot(draw_play_the_old_way);
+            views[view].linear = shot([] { draw_play_piece_by_piece(false); });
         }
     }
-    size_t hudChanged = 0;
-    for (const View& v : views) {
+    size_t hudChanged = 0, pigsChanged = 0;
+    for (View& v : views) {
         SCOPED_TRACE(v.name);
-        EXPECT_EQ(compare(v.linear, v.now), "") << "against AllegroGL's text sampled linearly";
-        for (size_t i = 0; i < v.now.size(); i++)
-            if (!(v.mipmapped[i] == v.now[i])) {
-                ASSERT_TRUE(in_hud(i))
-                    << "outside the HUD at " << i % size_t(SCREEN_W) << "," << i / size_t(SCREEN_W);
+        EXPECT_EQ(compare(v.linear, v.now), "")
+            << "against the pieces drawn one by one, AllegroGL's text sampled linearly";
+        game.camX = v.camX;
+        game.camY = v.camY;
+        size_t nearPigs = 0;
+        for (size_t i = 0; i < v.now.size(); i++) {
+            if (v.before[i] == v.now[i])
+                continue;
+            const int x = int(i % size_t(SCREEN_W)), y = int(i / size_t(SCREEN_W));
+            if (in_hud(x, y)) {
                 hudChanged++;
+                continue;
             }
+            ASSERT_TRUE(near_pig(v.pig, x, y) || near_pig(v.henchpig, x, y))
+                << "outside the HUD and the pigs at " << x << "," << y;
+            nearPigs++;
+        }
+        pigsChanged += nearPigs;
+        if (v.henchpig.IsOnScreen(v.camX, v.camY)) {
+            EXPECT_GT(nearPigs, 500u) << "the henchpig in colours of its own";
+        }
     }
-    printf("HUD pixels changed by linear sampling: %zu over %zu views\n", hudChanged, views.size());
+    printf("Pixels changed: %zu in the HUD (its halo, linear sampling), %zu at the pigs, over %zu "
+           "views\n",
+           hudChanged, pigsChanged, views.size());
+    level = saved;
+}
+
+TEST(ScreensDraw, LinesOverTheFrozenGameStandOnATranslucentPanel) {
+    const ShippedMedia media;
+    if (!media.loaded() || !exists(font_path(game_fonts[0]).c_str()))
+        GTEST_SKIP() << "no media or fonts in this build (content not built)";
+    const GameFonts fonts(false);
+    ASSERT_TRUE(fonts.ok);
+    Level* saved = level;
+    Level lv;
+    level = &lv;
+    ASSERT_TRUE(load_shipped_level(1, lv));
+    player = Pig();
+    place_view(lv, 1);
+    const std::vector<Rgb> play = shot([] { game.Draw(screen); });
+    const int cy = SCREEN_H / 2;
+    // The panel: from 56 px in on either side, from above the name to below the choice.
+    const int x0 = 56, x1 = SCREEN_W - 56, y0 = cy - 132, y1 = cy + 100;
+    auto inside = [&](int x, int y) {
+        return x >= x0 - 1 && x <= x1 + 1 && y >= y0 - 1 && y <= y1 + 1;
+    };
+    // Spots of the panel no text reaches: its corners' insides and its sides.
+    const int spots[][2] = {{x0 + 6, y0 + 6}, {x1 - 6, y0 + 6}, {x0 + 6, y1 - 6},
+                            {x1 - 6, y1 - 6}, {x0 + 4, cy},     {x1 - 4, cy}};
+    for (int line = 0; line <= RETRY_CHOICE_LINE; line++) {
+        SCOPED_TRACE("game-over line " + std::to_string(line));
+        cutscene.scene = GAME_OVER_SCENE;
+        cutscene.line = line;
+        cutscene.selection = 0;
+        const std::vector<Rgb> over = shot([] { cutscene.Draw(screen); });
+        size_t outside = 0;
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++) {
+                const size_t i = size_t(y) * SCREEN_W + size_t(x);
+                outside += !inside(x, y) && !(over[i] == play[i]);
+            }
+        EXPECT_EQ(outside, 0u) << "pixels changed outside the panel";
+        for (const auto& s : spots) {
+            const size_t i = size_t(s[1]) * SCREEN_W + size_t(s[0]);
+            // Cream at three quarters over the frozen game.
+            const float a = 190 / 255.0f;
+            EXPECT_NEAR(over[i].r, 255 * a + play[i].r * (1 - a), 3) << s[0] << "," << s[1];
+            EXPECT_NEAR(over[i].g, 248 * a + play[i].g * (1 - a), 3) << s[0] << "," << s[1];
+            EXPECT_NEAR(over[i].b, 231 * a + play[i].b * (1 - a), 3) << s[0] << "," << s[1];
+        }
+    }
+    // A cutscene on its own keeps the plain background.
+    cutscene.scene = 0;
+    cutscene.line = 1;
+    const std::vector<Rgb> alone = shot([] { cutscene.Draw(screen); });
+    const Rgb sky = alone[0];
+    for (const auto& s : spots)
+        EXPECT_EQ(alone[size_t(s[1]) * SCREEN_W + size_t(s[0])], sky) << s[0] << "," << s[1];
     level = saved;
 }

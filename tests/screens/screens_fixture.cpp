@@ -9,6 +9,7 @@
 #include "screens/EndOfLevel.h"
 #include "screens/Game.h"
 #include "screens/Menu.h"
+#include "screens/Records.h"
 #include "platform/Display.h"
 #include "render/DisplaySetup.h"
 #include "world/Level.h"
@@ -39,6 +40,7 @@ void ScreensTest::SetUp() {
     cutscene = Cutscene();
     game = Game();
     endoflevel = EndOfLevel();
+    records = Records(); // no file: a finished level is kept for the test only
     player = Pig();
     chaser = Pig(true);
     savedReply = dialogue[0][AREA_REPLY_LINE];

@@ -1,0 +1,171 @@
+#include "render/GlyphHalo.h"
+
+#include <alleggl.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int HALO_WIDTH = 512; // texels; rows are added as needed
+// Full strength within this distance of ink (px), softer out to the reach.
+constexpr float SOLID_RADIUS = 1.5f;
+constexpr float SOFT_RADIUS = HALO_REACH + 0.5f;
+constexpr float SOFT_STRENGTH = 0.45f;
+
+struct HaloQuad {
+    int x, y, w, h; // grown box relative to the pen, px; w 0: nothing
+    int advance;
+    float s0, t0, s1, t1;
+};
+
+struct Halo {
+    GLuint texture = 0;
+    HaloQuad quads[HALO_LAST - HALO_FIRST + 1];
+};
+
+std::map<const FONT*, Halo> halos;
+
+// The glyph's coverage grown by HALO_REACH on every side: each texel takes the strongest ink
+// near it, weighted by how near.
+std::vector<unsigned char> grow(const InkedGlyph& g) {
+    const int W = g.w + 2 * HALO_REACH, H = g.h + 2 * HALO_REACH;
+    std::vector<unsigned char> out(size_t(W) * size_t(H), 0);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            float best = 0;
+            for (int dy = -HALO_REACH; dy <= HALO_REACH; dy++)
+                for (int dx = -HALO_REACH; dx <= HALO_REACH; dx++) {
+                    const int gx = x - HALO_REACH + dx, gy = y - HALO_REACH + dy;
+                    if (gx < 0 || gy < 0 || gx >= g.w || gy >= g.h)
+                        continue;
+                    const float d = std::sqrt(float(dx * dx + dy * dy));
+                    const float weight = d <= SOLID_RADIUS  ? 1.0f
+                                         : d <= SOFT_RADIUS ? SOFT_STRENGTH
+                                                            : 0.0f;
+                    best = std::max(best, weight * g.alpha[size_t(gy * g.w + gx)]);
+                }
+            out[size_t(y * W + x)] = static_cast<unsigned char>(std::lround(best));
+        }
+    return out;
+}
+
+} // namespace
+
+bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs) {
+    glyph_halo_forget(converted);
+    if (glyphs.size() != size_t(HALO_LAST - HALO_FIRST + 1))
+        return false;
+    Halo halo;
+    std::vector<std::vector<unsigned char>> grown(glyphs.size());
+    std::vector<std::pair<int, int>> at(glyphs.size(), {0, 0});
+    // Shelves of grown glyphs, each with a blank texel before and above it.
+    int rowH = 0;
+    for (const InkedGlyph& g : glyphs)
+        rowH = std::max(rowH, g.h + 2 * HALO_REACH);
+    int penX = 1, penY = 1;
+    for (size_t i = 0; i < glyphs.size(); i++) {
+        const InkedGlyph& g = glyphs[i];
+        HaloQuad& q = halo.quads[i];
+        q = {0, 0, 0, 0, g.advance, 0, 0, 0, 0};
+        if (g.w <= 0 || g.h <= 0 || g.alpha.size() != size_t(g.w) * size_t(g.h))
+            continue;
+        const int W = g.w + 2 * HALO_REACH;
+        if (W + 2 > HALO_WIDTH)
+            return false;
+        if (penX + W + 1 > HALO_WIDTH) {
+            penX = 1;
+            penY += rowH + 1;
+        }
+        grown[i] = grow(g);
+        at[i] = {penX, penY};
+        q.x = g.x - HALO_REACH;
+        q.y = g.y - HALO_REACH;
+        q.w = W;
+        q.h = g.h + 2 * HALO_REACH;
+        penX += W + 1;
+    }
+    int texH = 1;
+    while (texH < penY + rowH + 1)
+        texH *= 2;
+    std::vector<unsigned char> texels(size_t(HALO_WIDTH) * size_t(texH), 0);
+    for (size_t i = 0; i < glyphs.size(); i++) {
+        HaloQuad& q = halo.quads[i];
+        if (!q.w)
+            continue;
+        for (int y = 0; y < q.h; y++)
+            std::copy(grown[i].begin() + y * q.w, grown[i].begin() + (y + 1) * q.w,
+                      texels.begin() + (at[i].second + y) * HALO_WIDTH + at[i].first);
+        q.s0 = float(at[i].first) / HALO_WIDTH;
+        q.s1 = float(at[i].first + q.w) / HALO_WIDTH;
+        q.t0 = float(at[i].second) / float(texH);
+        q.t1 = float(at[i].second + q.h) / float(texH);
+    }
+    GLint unpack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGenTextures(1, &halo.texture);
+    glBindTexture(GL_TEXTURE_2D, halo.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, HALO_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!halo.texture)
+        return false;
+    halos[converted] = halo;
+    return true;
+}
+
+void glyph_halo_forget(const FONT* converted) {
+    const auto it = halos.find(converted);
+    if (it == halos.end())
+        return;
+    glDeleteTextures(1, &it->second.texture);
+    halos.erase(it);
+}
+
+bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
+                     const unsigned char rgba[4]) {
+    const auto it = halos.find(converted);
+    if (it == halos.end())
+        return false;
+    for (const char* c = text; *c; c++)
+        if (*c < HALO_FIRST || *c > HALO_LAST)
+            return false;
+    const Halo& halo = it->second;
+    GLint env = GL_MODULATE;
+    GLfloat colour[4];
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    // The colour's alpha scales the halo's coverage.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, halo.texture);
+    glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glBegin(GL_QUADS);
+    for (const char* c = text; *c; c++) {
+        const HaloQuad& q = halo.quads[*c - HALO_FIRST];
+        if (q.w) {
+            const float x0 = float(x + q.x), y0 = float(y + q.y);
+            const float x1 = x0 + float(q.w), y1 = y0 + float(q.h);
+            glTexCoord2f(q.s0, q.t0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(q.s1, q.t0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(q.s1, q.t1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(q.s0, q.t1);
+            glVertex2f(x0, y1);
+        }
+        x += q.advance;
+    }
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env);
+    glColor4fv(colour);
+    return true;
+}

@@ -1,0 +1,28 @@
+// A light halo round text, so that dark text reads over any ground (soil, hay, ice, sky,
+// clouds): each printable ASCII glyph's coverage grown by a couple of pixels and softened at
+// its rim, packed into one texture per font and drawn as one batch of quads under the text.
+#pragma once
+
+#include <allegro.h>
+#include <vector>
+
+// One glyph's inked box within its character cell (px) and its coverage, row by row.
+struct InkedGlyph {
+    int x = 0, y = 0, w = 0, h = 0; // w 0: nothing inked (a space)
+    int advance = 0;                // px
+    std::vector<unsigned char> alpha;
+};
+
+constexpr int HALO_FIRST = 32, HALO_LAST = 126; // the characters a halo is made for
+constexpr int HALO_REACH = 2;                   // px the halo reaches beyond a glyph's ink
+
+// Called by text_load_font with the converted font's context current: makes the halo texture
+// from the glyphs of HALO_FIRST to HALO_LAST, in order. False when it cannot be made.
+bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs);
+// Forgets a font and deletes its texture, before the font is destroyed.
+void glyph_halo_forget(const FONT* converted);
+// Draws the halo of text with the pen at (x, y) in the colour (alpha scales it), blending over
+// what is there; false, with nothing drawn, when the font has no halo or the text a character
+// beyond it. Leaves the texture environment and the current colour as they were.
+bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
+                     const unsigned char rgba[4]);

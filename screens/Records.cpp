@@ -1,6 +1,5 @@
 #include "screens/Records.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <ctime>
 
 #include "platform/Paths.h"
+#include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "world/BinaryIO.h"
 
@@ -73,22 +73,16 @@ LevelRecord better(const LevelRecord& a, const LevelRecord& b) {
 enum class FileRead { missing, read, failed };
 
 // The whole file (at most a little more than the largest sound one, which is damage enough).
-// A FIFO or a folder in its place is refused without waiting on it.
 FileRead read_file(const std::string& path, std::string& bytes, std::string& reason) {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        reason = strerror(errno);
-        return errno == ENOENT ? FileRead::missing : FileRead::failed;
-    }
+    const int fd = readfile_open(path.c_str(), reason);
     struct stat st;
+    if (fd < 0) // a link to nothing is worth a word, no file at all is not
+        return errno == ENOENT && lstat(path.c_str(), &st) != 0 ? FileRead::missing
+                                                                : FileRead::failed;
     FileRead result = FileRead::read;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = "it is not a plain file";
-        result = FileRead::failed;
-    }
     char buf[512];
-    while (result == FileRead::read && bytes.size() <= MAX_FILE_BYTES) {
+    while (bytes.size() <= MAX_FILE_BYTES) {
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;

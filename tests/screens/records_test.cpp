@@ -271,7 +271,7 @@ TEST_F(RecordsTest, AFileThatCannotBeReadOrSavedIsToldInOneLine) {
          "The records in FILE are damaged (it is cut short or holds a wrong count): what is "
          "damaged is left out\n"},
         {"a folder in its place", "", true,
-         "Could not read the records from FILE: it is not a plain file\n"},
+         "Could not read the records from FILE: it is a folder, not a file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,9 +132,10 @@ read -r size kept < <(e2e_hiscore "$player/grubbo.hi")
 # Where the files are, and where nothing was written.
 e2e_step "the player's folder and the data folders"
 [ -s "$player/grubbo.bmp" ] || e2e_fail "no screenshot in $player"
-# Beside the score and the screenshot, the runs played: the last one, and each level's best.
+# Beside the score, the records and the screenshot, the runs played: the last one, and each
+# level's best.
 [ -s "$player/last.replay" ] || e2e_fail "no last.replay in $player"
-[ "$(ls -A "$player" | grep -v '\.replay$' | sort | tr '\n' ' ')" = "grubbo.bmp grubbo.hi " ] ||
+[ "$(ls -A "$player" | grep -v '\.replay$' | sort | tr '\n' ' ')" = "grubbo.bmp grubbo.hi grubbo.records " ] ||
     e2e_fail "the player's folder holds: $(ls -A "$player")"
 [ -z "$(ls -A "$elsewhere")" ] || e2e_fail "the working folder got: $(ls -A "$elsewhere")"
 listing >"$E2E_TMP/data.after"

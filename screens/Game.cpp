@@ -138,6 +138,12 @@ void Game::StartRecording() {
     printf("Recording the run of level%02d.map\n", currentLevel);
 }
 
+// The points scored in this level. The score saturates at the ends of the int range, so the
+// difference is made in 64 bits and saturates too.
+static int level_points(const Pig& pig) {
+    return saturate(int64_t(pig.score) - pig.levelStartScore);
+}
+
 bool Game::Update(float dt) {
     if (recordingDue)
         StartRecording();
@@ -158,7 +164,7 @@ bool Game::Update(float dt) {
     }
     if (outcome == PigOutcome::LevelComplete) {
         EndRecording(REPLAY_COMPLETE);
-        endoflevel.LevelFinished(currentLevel, playTime, player.score - player.levelStartScore);
+        endoflevel.LevelFinished(currentLevel, playTime, level_points(player));
         return true;
     }
     if (outcome == PigOutcome::Caught) {

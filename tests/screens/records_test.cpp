@@ -1,6 +1,7 @@
 #include "screens_fixture.h"
 
 #include <sys/stat.h>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -392,4 +393,14 @@ TEST_F(LevelsTest, FinishingALevelKeepsItsRecordsAndTheHighScoreAlone) {
     EXPECT_FLOAT_EQ(records_best_time(2), float(r.timeCs) / 100.0f);
     EXPECT_EQ(records_best_time(1), -1.0f);
     EXPECT_EQ(menu.highscore, 50) << "the high score changes only at the end of the story";
+
+    // A score held at the largest value: the level's points stop there too.
+    ASSERT_TRUE(game.Restart());
+    player.levelStartScore = -10;
+    player.score = INT_MAX;
+    player.x = 4.0f * LevelColumns(2) - 10;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Press(game, {}));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(records.Of(2).score, INT_MAX);
 }

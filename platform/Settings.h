@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/Bindings.h"
+#include "platform/DisplayScale.h"
 
 constexpr const char* SETTINGS_FILE = "grubbo.cfg";
 // s after the last change before the file is written: a held volume key makes one write.
 constexpr float SETTINGS_SAVE_DELAY = 0.5f;
-constexpr float SCALE_MIN = 0.25f, SCALE_MAX = 8.0f; // a chosen window scale
+// A chosen window scale's range, the display's own (platform/DisplayScale.h).
+constexpr float SCALE_MIN = DISPLAY_SCALE_MIN, SCALE_MAX = DISPLAY_SCALE_MAX;
 
 struct Settings {
     int musicVolume = 191; // Allegro's MIDI volume, 0-255 (75 % in the menu)

@@ -102,6 +102,7 @@ View busiest_view() {
 void BM_EmptyFrame(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
+        display_present(); // as the frame loop does: a copy only in a scaled window
         allegro_gl_flip();
     }
 }
@@ -255,6 +256,7 @@ void BM_PlayFrame(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     game.Update(1.0f / 60);
     game.Draw(screen);
+    display_present();
     allegro_gl_flip();
 }
 

@@ -40,6 +40,9 @@ cases=(
     "unknown option's usage|$run|--bogus|2|-|Usage: grubbo [OPTION]..."
     "a stray argument|$run|level00.map|2|-|unknown option 'level00.map'"
     "datadir without its folder|$run|--datadir|2|-|option --datadir needs a folder"
+    "scale without its number|$run|--scale|2|-|option --scale needs a number or auto"
+    "a scale out of range|$run|--scale 9|2|-|--scale 9: the scale must be a number from 0.25 to 8, or auto"
+    "help names the scale|$empty|--help|0|--scale N|-"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name folder args status out err <<<"$row"

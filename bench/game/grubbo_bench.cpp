@@ -622,10 +622,13 @@ void process_figures(const char* self) {
         return;
     }
     XSetErrorHandler(ignore_x_errors);
+    // The game's window at the screen's own size on any display, as the bare window and the
+    // title probe (title_shown) are.
+    const char* const unscaled = "--scale=1";
     std::vector<double> starts;
     for (int i = 0; i < 5; i++) {
         pid_t pid = 0;
-        const double s = start_and_wait(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &pid);
+        const double s = start_and_wait(dpy, GRUBBO_BINARY_PATH, unscaled, GAME_TITLE, true, &pid);
         if (s >= 0)
             starts.push_back(s);
         stop(pid);
@@ -635,7 +638,7 @@ void process_figures(const char* self) {
     std::vector<double> menuCpu, bareCpu, menuMb, bareMb, bareStarts;
     for (int round = 0; round < 3; round++) {
         double share = 0, mb = 0, started = 0;
-        if (idle_run(dpy, GRUBBO_BINARY_PATH, nullptr, GAME_TITLE, true, &share, &mb, &started)) {
+        if (idle_run(dpy, GRUBBO_BINARY_PATH, unscaled, GAME_TITLE, true, &share, &mb, &started)) {
             menuCpu.push_back(share);
             menuMb.push_back(mb);
         }

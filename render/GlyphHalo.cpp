@@ -12,6 +12,10 @@ constexpr int HALO_WIDTH = 512; // texels; rows are added as needed
 constexpr float SOLID_RADIUS = 1.5f;
 constexpr float SOFT_RADIUS = HALO_REACH + 0.5f;
 constexpr float SOFT_STRENGTH = 0.45f;
+// How opaque the halo is where it is whole: a hint of the ground still shows through. Kept in
+// the texture, so it draws the same whatever the texture environment.
+constexpr float HALO_STRENGTH = 0.86f;
+constexpr unsigned char HALO_COLOUR[3] = {255, 248, 231}; // cream
 
 struct HaloQuad {
     int x, y, w, h; // grown box relative to the pen, px; w 0: nothing
@@ -45,7 +49,7 @@ std::vector<unsigned char> grow(const InkedGlyph& g) {
                                                             : 0.0f;
                     best = std::max(best, weight * g.alpha[size_t(gy * g.w + gx)]);
                 }
-            out[size_t(y * W + x)] = static_cast<unsigned char>(std::lround(best));
+            out[size_t(y * W + x)] = static_cast<unsigned char>(std::lround(best * HALO_STRENGTH));
         }
     return out;
 }
@@ -127,8 +131,7 @@ void glyph_halo_forget(const FONT* converted) {
     halos.erase(it);
 }
 
-bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
-                     const unsigned char rgba[4]) {
+bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text) {
     const auto it = halos.find(converted);
     if (it == halos.end())
         return false;
@@ -136,17 +139,11 @@ bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
         if (*c < HALO_FIRST || *c > HALO_LAST)
             return false;
     const Halo& halo = it->second;
-    GLint env = GL_MODULATE;
-    GLfloat colour[4];
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    // The colour's alpha scales the halo's coverage.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, halo.texture);
-    glColor4ub(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glColor4ub(HALO_COLOUR[0], HALO_COLOUR[1], HALO_COLOUR[2], 255);
     glBegin(GL_QUADS);
     for (const char* c = text; *c; c++) {
         const HaloQuad& q = halo.quads[*c - HALO_FIRST];
@@ -165,7 +162,5 @@ bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
         x += q.advance;
     }
     glEnd();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env);
-    glColor4fv(colour);
     return true;
 }

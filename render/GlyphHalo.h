@@ -21,8 +21,7 @@ constexpr int HALO_REACH = 2;                   // px the halo reaches beyond a 
 bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs);
 // Forgets a font and deletes its texture, before the font is destroyed.
 void glyph_halo_forget(const FONT* converted);
-// Draws the halo of text with the pen at (x, y) in the colour (alpha scales it), blending over
-// what is there; false, with nothing drawn, when the font has no halo or the text a character
-// beyond it. Leaves the texture environment and the current colour as they were.
-bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text,
-                     const unsigned char rgba[4]);
+// Draws the halo of text with the pen at (x, y), a light cream blended over what is there, and
+// leaves that colour current; false, with nothing drawn, when the font has no halo or the text
+// a character beyond it.
+bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text);

@@ -419,18 +419,11 @@ void text_color(int r, int g, int b) {
 }
 
 namespace {
-unsigned char halo_rgba[4] = {0, 0, 0, 0}; // alpha 0: no halo
+bool halo_pass = false; // text_print and its kin draw halos only
 } // namespace
 
-// Cream, a touch see-through: light enough for black text over soil, soft over sky and clouds.
-TextHalo::TextHalo() {
-    text_halo(255, 248, 231, 220);
-}
-
-void text_halo(int r, int g, int b, int a) {
-    const int v[4] = {r, g, b, a};
-    for (int i = 0; i < 4; i++)
-        halo_rgba[i] = static_cast<unsigned char>(std::clamp(v[i], 0, 255));
+void text_halo_pass(bool on) {
+    halo_pass = on;
 }
 
 namespace {
@@ -497,8 +490,10 @@ int print_formatted(FONT* f, int x, int y, Align align, bool batched, const char
         x -= half_width(f, buf);
     else if (align == Align::right)
         x -= text_length(f, buf);
-    if (halo_rgba[3])
-        glyph_halo_draw(f, x, y, buf, halo_rgba);
+    if (halo_pass) {
+        glyph_halo_draw(f, x, y, buf);
+        return int(strlen(buf));
+    }
     if (batched && print_strip(f, x, y, buf))
         return int(strlen(buf));
     return print_at(f, x, y, buf);

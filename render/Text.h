@@ -26,17 +26,12 @@ void text_release_font_sources();
 void text_destroy_font(FONT* f);
 
 void text_color(int r, int g, int b); // colour of all text written afterwards
-// Text written afterwards by text_print and its kin stands on a soft halo of this colour (alpha
-// scales it; 0 turns it off), a couple of pixels round each glyph, so that it reads over any
-// ground. Only printable ASCII text gets one.
-void text_halo(int r, int g, int b, int a);
-// The light halo of the HUD and the level-complete lines, on while it lives.
-struct TextHalo {
-    TextHalo();
-    ~TextHalo() { text_halo(0, 0, 0, 0); }
-    TextHalo(const TextHalo&) = delete;
-    TextHalo& operator=(const TextHalo&) = delete;
-};
+// A soft light halo a couple of pixels round each glyph, under text that must read over any
+// ground (the HUD, the level-complete lines): print the strings once while the halo pass is on,
+// which draws only their halos, then again with it off. Each texture is then bound once for
+// all the strings rather than twice for each, which a software renderer pays for dearly. Only
+// printable ASCII text gets a halo; the pass leaves the halo's colour current.
+void text_halo_pass(bool on);
 // centre nonzero: x is the middle of the text. Returns the characters drawn; a null font draws
 // nothing. Text in printable ASCII in a font from text_load_font goes out as one batch, pixel for
 // pixel as AllegroGL draws it glyph by glyph (render/GlyphBatch.h).

@@ -65,13 +65,15 @@ void EndOfLevel::Draw(BITMAP* bmp) {
     game.Draw(bmp);
     const int cx = SCREEN_W / 2, cy = SCREEN_H / 2;
     const EndOfLevelLines lines = end_of_level_lines(runTime, runScore, records.Of(level), news);
-    const TextHalo halo;
-    text_color(0, 0, 0);
-    text_print(fTitle, cx, cy, 1, "Level Complete!");
-    text_print_right(fDialog, cx - 16, cy + 50, "%s", lines.time.c_str());
-    text_print(fDialog, cx + 16, cy + 50, 0, "%s", lines.bestTime.c_str());
-    text_print_right(fDialog, cx - 16, cy + 74, "%s", lines.score.c_str());
-    text_print(fDialog, cx + 16, cy + 74, 0, "%s", lines.bestScore.c_str());
-    if (!lines.news.empty())
-        text_print(fDialog, cx, cy + 104, 1, "%s", lines.news.c_str());
+    for (const bool halos : {true, false}) {
+        text_halo_pass(halos); // the halos of every line first, then the lines
+        text_color(0, 0, 0);
+        text_print(fTitle, cx, cy, 1, "Level Complete!");
+        text_print_right(fDialog, cx - 16, cy + 50, "%s", lines.time.c_str());
+        text_print(fDialog, cx + 16, cy + 50, 0, "%s", lines.bestTime.c_str());
+        text_print_right(fDialog, cx - 16, cy + 74, "%s", lines.score.c_str());
+        text_print(fDialog, cx + 16, cy + 74, 0, "%s", lines.bestScore.c_str());
+        if (!lines.news.empty())
+            text_print(fDialog, cx, cy + 104, 1, "%s", lines.news.c_str());
+    }
 }

@@ -220,22 +220,25 @@ void Game::Draw(BITMAP* bmp) {
 }
 
 // Drawn every frame of play, so each string goes out as one batch, on a light halo that keeps
-// the black text readable over dark soil as well as over sky and clouds.
+// the black text readable over dark soil as well as over sky and clouds: the halos of every
+// string first, then the text.
 void Game::DrawHud() {
-    const TextHalo halo;
-    text_color(0, 0, 0);
-    text_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
-    text_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);
-    struct Row {
-        const char* label;
-        int kind;
-    };
-    static const Row rows[] = {{"Apples:", 0}, {"Bananas:", 1}, {"Carrots:", 3}, {"Eggs:", 2}};
-    int y = 24;
-    for (const Row& row : rows) {
-        text_print_right_batched(fMenu, SCREEN_W - 72, y, "%s", row.label);
-        text_print_right_batched(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
-        y += 24;
+    for (const bool halos : {true, false}) {
+        text_halo_pass(halos);
+        text_color(0, 0, 0);
+        text_print_batched(fMenu, 24, 24, 0, "%s", hud_time(playTime).c_str());
+        text_print_batched(fMenu, 24, 48, 0, "Score: %d", player.score);
+        struct Row {
+            const char* label;
+            int kind;
+        };
+        static const Row rows[] = {{"Apples:", 0}, {"Bananas:", 1}, {"Carrots:", 3}, {"Eggs:", 2}};
+        int y = 24;
+        for (const Row& row : rows) {
+            text_print_right_batched(fMenu, SCREEN_W - 72, y, "%s", row.label);
+            text_print_right_batched(fMenu, SCREEN_W - 24, y, "%d", player.carried[row.kind]);
+            y += 24;
+        }
     }
 }
 

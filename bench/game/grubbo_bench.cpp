@@ -238,8 +238,8 @@ void BM_PlayFrame(benchmark::State& state) {
         } else if (part == 2) {
             level->Draw(screen, game.camX, game.camY);
         } else if (part == 3) {
+            chaser.Draw(screen, game.camX, game.camY, HENCHPIG_TINT);
             player.Draw(screen, game.camX, game.camY);
-            chaser.Draw(screen, game.camX, game.camY);
             glDisable(GL_TEXTURE_2D);
             game.DrawChaserLocator();
         } else {

@@ -222,11 +222,14 @@ TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {
         gl_test_reset();
         glClearColor(soil.r / 255.0f, soil.g / 255.0f, soil.b / 255.0f, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (halo)
-            text_halo(255, 248, 231, 255);
-        text_color(0, 0, 0);
-        print(f, 40, 40, "Score: 123450 Apples: 7");
-        text_halo(0, 0, 0, 0);
+        for (const bool halos : {true, false}) {
+            if (halos && !halo)
+                continue;
+            text_halo_pass(halos);
+            text_color(0, 0, 0);
+            print(f, 40, 40, "Score: 123450 Apples: 7");
+            print(f, 60, 52, "Eggs: 99"); // over the line above: its glyphs stay over both halos
+        }
         return gl_test_region(0, 0, 500, 100);
     };
     // Ink: a pixel the glyph covers more than 60 % of (the projection's offset spreads every
@@ -242,9 +245,6 @@ TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {
             SCOPED_TRACE(std::string(file.name) + ", " + call.name);
             const std::vector<Rgb> plain = draw(f, call.print, false);
             const std::vector<Rgb> haloed = draw(f, call.print, true);
-            GLfloat col[4];
-            glGetFloatv(GL_CURRENT_COLOR, col);
-            EXPECT_EQ(col[0] + col[1] + col[2], 0.0f) << "the text colour stays in force";
             const int w = 500, h = 100;
             auto at = [&](const std::vector<Rgb>& px, int x, int y) {
                 return px[size_t(y) * size_t(w) + size_t(x)];
@@ -288,10 +288,10 @@ TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {
         }
         text_destroy_font(f);
     }
-    // With the halo off again the text draws as it did before.
+    // With the pass over, the text draws as it did before.
     FONT* f = text_load_font(font_path(shipped_fonts[0]).c_str(), shipped_fonts[0].size);
     const std::vector<Rgb> before = draw(f, batched_text, false);
-    { const TextHalo on; }
+    draw(f, batched_text, true);
     EXPECT_EQ(differing(before, draw(f, batched_text, false)), 0u);
     text_destroy_font(f);
 }

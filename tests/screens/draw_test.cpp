@@ -179,18 +179,21 @@ void draw_play_piece_by_piece(bool before) {
     }
     glDisable(GL_TEXTURE_2D);
     game.DrawChaserLocator();
-    if (!before)
-        text_halo(255, 248, 231, 220);
-    text_color(0, 0, 0);
-    text_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
-    text_print(fMenu, 24, 48, 0, "Score: %d", player.score);
-    const char* labels[] = {"Apples:", "Bananas:", "Carrots:", "Eggs:"};
-    const int kinds[] = {0, 1, 3, 2};
-    for (int i = 0; i < 4; i++) {
-        text_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
-        text_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
+    // With halos, those of every string come first.
+    for (const bool halos : {true, false}) {
+        if (before && halos)
+            continue;
+        text_halo_pass(halos);
+        text_color(0, 0, 0);
+        text_print(fMenu, 24, 24, 0, "%s", hud_time(game.playTime).c_str());
+        text_print(fMenu, 24, 48, 0, "Score: %d", player.score);
+        const char* labels[] = {"Apples:", "Bananas:", "Carrots:", "Eggs:"};
+        const int kinds[] = {0, 1, 3, 2};
+        for (int i = 0; i < 4; i++) {
+            text_print_right(fMenu, SCREEN_W - 72, 24 + 24 * i, "%s", labels[i]);
+            text_print_right(fMenu, SCREEN_W - 24, 24 + 24 * i, "%d", player.carried[kinds[i]]);
+        }
     }
-    text_halo(0, 0, 0, 0);
 }
 
 // View k of 5 along the level, the pig in the middle on the ground, running faster from view

@@ -4,6 +4,7 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>
 #include <GL/glx.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double DEFAULT_RATE = 60; // Hz, when the display does not tell
 
 double rate = DEFAULT_RATE;
+bool syncGranted = false; // the driver took the request for vertical sync
 Clock::duration flipTook{};
+Clock::time_point lastFlipEnd{}; // epoch: no flip since the display was made or the restart
+Clock::duration sinceFlip{};
 int64_t due = 0; // clock ticks; 0: nothing due yet
 
 int64_t period_ticks() {
@@ -81,6 +85,8 @@ bool pacing_enabled() {
 
 void pacing_setup_display() {
     due = 0;
+    syncGranted = false;
+    lastFlipEnd = Clock::time_point{};
     if (!pacing_enabled()) {
         puts("Frame pacing off (GRUBBO_UNPACED is set).");
         return;
@@ -94,6 +100,7 @@ void pacing_setup_display() {
         XLOCK();
         const char* extensions = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
         sync = request_vertical_sync(dpy, drawable, extensions);
+        syncGranted = sync != nullptr;
         rate = refresh_rate(dpy, drawable, extensions);
         XUNLOCK();
     }
@@ -104,17 +111,32 @@ void pacing_setup_display() {
 void pacing_flip() {
     const Clock::time_point start = Clock::now();
     allegro_gl_flip();
-    flipTook = Clock::now() - start;
+    const Clock::time_point end = Clock::now();
+    flipTook = end - start;
+    sinceFlip = lastFlipEnd == Clock::time_point{} ? Clock::duration::zero() : end - lastFlipEnd;
+    lastFlipEnd = end;
 }
 
-PacingStep pacing_step(int64_t now, int64_t due, int64_t period, int64_t flipTook) {
-    // A flip that waited for the display paces the loop by itself, and a loop that has fallen
-    // a whole frame behind starts afresh: the next frame is due one period from now.
-    if (flipTook > period / 4 || due == 0 || now > due + period)
-        return {false, 0, now + period};
-    if (now < due)
-        return {true, due, due + period};
-    return {false, 0, due + period}; // a little late: the following frame catches up
+PacingStep pacing_step(const PacingFrame& f) {
+    const int64_t P = f.period;
+    const int64_t shortest = P - P / PACING_CATCH_UP_DIVISOR;
+    // The display waited: the flip took a good part of a frame and ended a period after the
+    // last one (or is the first since the display was made). The clock only keeps a floor that
+    // a display's wait never reaches, so a driver that takes the request and does not wait
+    // still cannot run far ahead.
+    const bool periodApart =
+        f.sinceFlip == 0 || (f.sinceFlip >= P - P / 8 && f.sinceFlip <= P + P / 8);
+    const bool displayWaited = f.vsync && f.flipTook >= P / 4 && periodApart;
+    if (displayWaited)
+        return {false, 0, f.now + shortest};
+    // A whole frame behind, or nothing due yet: start afresh a period from now.
+    if (f.due == 0 || f.now > f.due + P)
+        return {false, 0, f.now + P};
+    if (f.now < f.due)
+        return {true, f.due, f.due + P};
+    // Late by less than a frame: keep to the display's rhythm, but make up no more than a
+    // sixteenth of a period, so the next frame is not over almost as soon as it began.
+    return {false, 0, std::max(f.due + P, f.now + shortest)};
 }
 
 void pacing_wait() {
@@ -122,8 +144,14 @@ void pacing_wait() {
         rest(1);
         return;
     }
-    const int64_t now = Clock::now().time_since_epoch().count();
-    const PacingStep step = pacing_step(now, due, period_ticks(), flipTook.count());
+    PacingFrame f{};
+    f.now = Clock::now().time_since_epoch().count();
+    f.due = due;
+    f.period = period_ticks();
+    f.flipTook = flipTook.count();
+    f.sinceFlip = sinceFlip.count();
+    f.vsync = syncGranted;
+    const PacingStep step = pacing_step(f);
     if (step.sleep)
         std::this_thread::sleep_until(Clock::time_point(Clock::duration(step.wakeAt)));
     due = step.nextDue;
@@ -132,6 +160,8 @@ void pacing_wait() {
 void pacing_restart() {
     due = Clock::now().time_since_epoch().count() + period_ticks();
     flipTook = Clock::duration::zero();
+    sinceFlip = Clock::duration::zero();
+    lastFlipEnd = Clock::time_point{};
 }
 
 double pacing_rate() {

@@ -22,11 +22,26 @@ void pacing_restart();
 // Frames per second the loop aims at.
 double pacing_rate();
 
-// One decision of the wait, all times in the same clock's ticks: now, when this frame was due
-// (0: nothing due yet), the frame period and how long the flip took.
+// What the wait knows of the frame that has just been flipped, all times in one clock's ticks.
+struct PacingFrame {
+    int64_t now;       // right after the flip
+    int64_t due;       // when this frame was due (0: nothing due yet)
+    int64_t period;    // one frame at the display's refresh rate
+    int64_t flipTook;  // how long the flip took
+    int64_t sinceFlip; // from the previous flip's end to this one's (0: no previous flip)
+    bool vsync;        // the driver took the request for vertical sync
+};
+
+// One decision of the wait.
 struct PacingStep {
     bool sleep;      // wait until wakeAt
     int64_t wakeAt;  // when sleep
     int64_t nextDue; // when the following frame is due
 };
-PacingStep pacing_step(int64_t now, int64_t due, int64_t period, int64_t flipTook);
+// A slow flip is the display's wait only where vertical sync was granted and the flips come a
+// period apart (a software rasteriser finishes the frame inside the flip, which says nothing
+// of the display); otherwise the clock paces. After a late frame the next one makes up a
+// little of the lateness at most, so no frame lasts much less than a period.
+PacingStep pacing_step(const PacingFrame& frame);
+// The least a frame lasts after a late one, in periods: 15/16.
+constexpr int64_t PACING_CATCH_UP_DIVISOR = 16;

@@ -214,12 +214,14 @@ int Level::KindUnder(float x) const {
     return heights.empty() || kinds.empty() ? GROUND_GRASS : kinds[size_t(ColumnUnder(x))];
 }
 
-void Level::AddScenery(int x, int y, int picture) {
+bool Level::AddScenery(int x, int y, int picture) {
     if (!scenery)
-        return;
+        return false;
     SceneryPicture* obj = new SceneryPicture(x, y, picture, 0);
-    if (!scenery->TryInsert(obj, true))
-        delete obj;
+    if (scenery->TryInsert(obj, true))
+        return true;
+    delete obj;
+    return false;
 }
 
 // Made once, with the colour depth in force at the first frame.

@@ -49,7 +49,8 @@ class Level {
     int HeightUnder(float x) const; // world y of the ground surface
     int KindUnder(float x) const;
 
-    void AddScenery(int x, int y, int picture);
+    // False (and nothing kept) where the index refuses it: too close to another picture.
+    bool AddScenery(int x, int y, int picture);
 
     void Draw(BITMAP* bmp, int camX, int camY);
     // Appends, in drawing order, the scenery that may show on a w x h screen at the camera:

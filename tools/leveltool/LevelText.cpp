@@ -184,11 +184,7 @@ bool Compiler::Scenery(const Line& l) {
     }
     x = scenery_anchor_x(shape, x);
     y = scenery_anchor_y(shape, y);
-    std::list<SceneryPicture*> before, after;
-    out.scenery->CollectAll(&before);
-    out.AddScenery(x, y, picture);
-    out.scenery->CollectAll(&after);
-    if (after.size() == before.size())
+    if (!out.AddScenery(x, y, picture))
         return Fail(l, "scenery at (" + std::to_string(x) + ", " + std::to_string(y) +
                            ") was refused: too close to another object or out of bounds");
     return true;

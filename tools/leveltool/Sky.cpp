@@ -156,9 +156,11 @@ std::map<const SceneryPicture*, int> scenery_draw_order(const Level& lv) {
     rewind(f);
     std::list<SceneryPicture*> loaded;
     {
+        // As the game's loader makes it: widening to the level's extent.
         SceneryIndex copy(SCENERY_EXTENT, SCENERY_EXTENT, 0, 0, SCENERY_LEAF);
+        copy.grows = true;
         copy.Deserialize(f);
-        copy.GetObjects(&loaded, 0, 0, SCENERY_EXTENT, SCENERY_EXTENT);
+        copy.CollectAll(&loaded);
     }
     fclose(f);
     // The occupancy rule keeps anchors apart, so position and picture name an object.

@@ -25,6 +25,7 @@
 #include "platform/Screenshot.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/Rasteriser.h"
 #include "platform/Signals.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
@@ -238,6 +239,10 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     get_video_info();
     screenmode = settings.shape;
     apply_screen_shape(screenmode);
+    if (want_fullscreen)
+        rasteriser_choose(fs_w, fs_h);
+    else
+        rasteriser_choose(win_w, win_h);
     setup_screen(want_fullscreen);
     if (want_fullscreen && !display_fullscreen)
         puts("Full screen could not be opened: playing in a window.");
@@ -272,6 +277,7 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     timer.TimeElapsed();
     pacing_restart();
     puts("Start-up complete.");
+    rasteriser_measure_in_background();
 
     while (!done)
         loop_frame(timer, keylist);

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "screens/Replays.h"
+#include "platform/Rasteriser.h"
 #include "program/FrameLoop.h"
 
 #ifndef GRUBBO_DATADIR
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "grubbo";
     if (const char* slash = strrchr(program, '/'))
         program = slash[1] ? slash + 1 : program;
+    // The game's own background run that measures the software rasteriser (platform/Rasteriser.h).
+    if (argc == 5 && strcmp(argv[1], "--measure-rasteriser") == 0)
+        return rasteriser_measure_main(atoi(argv[2]), atoi(argv[3]), argv[4]);
     GameOptions options;
     std::string error;
     if (!options_parse(argc, argv, options, error)) {

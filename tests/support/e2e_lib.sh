@@ -188,6 +188,9 @@ e2e_launch_game() {
     E2E_LOG=$E2E_GAME_DIR/output.log
     (
         cd "$rundir" || exit 127
+        # A count of drawing threads set, as a player may set it: the game then starts no
+        # background measurement of the rasteriser in every fresh run folder.
+        export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
         "$binary" "${@:3}" &
         echo $! >"$E2E_GAME_DIR/pid.tmp"
         mv "$E2E_GAME_DIR/pid.tmp" "$E2E_GAME_DIR/pid"

@@ -84,17 +84,17 @@ bool probe(int threads, int w, int h, int fd) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return false;
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE, 8, None};
+    int attributes[] = {
+        GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
     XVisualInfo* visual = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
     if (!visual)
         return false;
     XSetWindowAttributes wa{};
     wa.colormap = XCreateColormap(dpy, RootWindow(dpy, visual->screen), visual->visual, AllocNone);
     // Never mapped: nothing shows, and the driver draws and swaps all the same.
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, visual->screen), 0, 0, unsigned(w),
-                                     unsigned(h), 0, visual->depth, InputOutput, visual->visual,
-                                     CWColormap, &wa);
+    const Window win =
+        XCreateWindow(dpy, RootWindow(dpy, visual->screen), 0, 0, unsigned(w), unsigned(h), 0,
+                      visual->depth, InputOutput, visual->visual, CWColormap, &wa);
     GLXContext ctx = glXCreateContext(dpy, visual, nullptr, True);
     if (!ctx || !glXMakeCurrent(dpy, win, ctx))
         return false;
@@ -203,8 +203,7 @@ int rasteriser_kept(const std::string& text, int w, int h, int cores) {
     while (std::getline(in, line)) {
         std::istringstream words(line);
         int lw, lh, lc, threads;
-        if (words >> lw >> lh >> lc >> threads && lw == w && lh == h && lc == cores &&
-            threads >= 0)
+        if (words >> lw >> lh >> lc >> threads && lw == w && lh == h && lc == cores && threads >= 0)
             return threads;
     }
     return -1;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -44,6 +45,11 @@
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
 #include "platform/Pacing.h"
+#include "platform/Rasteriser.h"
+#include "platform/Timer.h"
+#include "program/FrameLoop.h"
+#include "screens/Menu.h"
+#include "screens/Screen.h"
 #include "world/Food.h"
 #include "world/Level.h"
 #include "world/SceneryPicture.h"
@@ -553,6 +559,7 @@ int bare_window() {
         return 1;
     set_color_depth(32);
     set_window_title(BARE_TITLE);
+    rasteriser_choose(800, 600); // the game's own thread count, from the same kept file
     set_window_attributes();
     if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
         return 1;
@@ -767,6 +774,306 @@ void scenery_query_figures() {
     }
 }
 
+// The machine's load over the last minute, printed beside the figures that it touches.
+double load_average() {
+    double one = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &one) != 1)
+            one = -1;
+        fclose(f);
+    }
+    return one;
+}
+
+// Runs a program to its end, its output to /dev/null; its exit status, or -1 (also when it is
+// stopped after `limit` seconds, 0 for no limit).
+int run_quietly(const std::vector<std::string>& argv, const cpu_set_t* cpus = nullptr,
+                int limit = 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (cpus)
+            sched_setaffinity(0, sizeof *cpus, cpus);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::seconds(limit);
+    while (waitpid(pid, &status, limit ? WNOHANG : 0) == 0) {
+        if (Clock::now() > end) {
+            stop(pid);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The game's own measurement of the rasteriser for a screen size, made now where none is kept
+// yet, so the figures after it are those of the game as it runs from its second start on.
+void measure_rasteriser(int w, int h, const cpu_set_t* cpus = nullptr) {
+    std::string kept;
+    if (std::ifstream in{RASTERISER_FILE})
+        kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    const int cores = CPU_COUNT(cpus ? cpus : &mine);
+    if (rasteriser_kept(kept, w, h, cores) >= 0)
+        return;
+    run_quietly({GRUBBO_BINARY_PATH, "--measure-rasteriser", std::to_string(w), std::to_string(h),
+                 RASTERISER_FILE},
+                cpus);
+}
+
+// The play screen on the hen house's busiest view, put back before every frame, so the paced
+// loop draws the same play frame again and again.
+class ReplayedPlay : public GameScreen {
+  public:
+    explicit ReplayedPlay(Scene& scene) : scene(scene) {}
+    void Draw(BITMAP* bmp) override { game.Draw(bmp); }
+    bool Update(float dt) override {
+        scene.Reset();
+        game.keys = keys;
+        return game.Update(dt);
+    }
+
+  private:
+    Scene& scene;
+};
+
+struct PacedRun {
+    double fps = 0, cpu = 0; // frames per second, share of a core
+};
+
+// The frame loop itself (loop_frame, paced as the game is) with only `screen` active: half a
+// second to settle, then frames and the process's CPU over `seconds`.
+PacedRun paced_run(GameScreen* screen, double seconds) {
+    activeScreens.clear();
+    activeScreens.push_back(screen);
+    Timer timer;
+    std::vector<int> keylist;
+    timer.TimeElapsed();
+    pacing_restart();
+    const auto settle = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < settle)
+        loop_frame(timer, keylist);
+    const double c0 = process_cpu_seconds();
+    const auto t0 = Clock::now();
+    int frames = 0;
+    while (Clock::now() - t0 < std::chrono::duration<double>(seconds))
+        frames += loop_frame(timer, keylist) ? 1 : 0;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return {frames / wall, (process_cpu_seconds() - c0) / wall};
+}
+
+constexpr int PACED_RUNS = 5;
+constexpr double PACED_SECONDS = 3;
+
+// Five paced play runs at the current screen size; false where the level is missing.
+bool paced_play_runs(std::vector<PacedRun>& runs) {
+    Scene scene;
+    if (!scene.Load(0))
+        return false;
+    ReplayedPlay play(scene);
+    warm_up(scene);
+    for (int i = 0; i < PACED_RUNS; i++)
+        runs.push_back(paced_run(&play, PACED_SECONDS));
+    return true;
+}
+
+// grubbo_bench --paced-play W H: paced play in a W x H window, one "fps cpu" line per run on
+// standard output. Run under taskset by paced_figures.
+int paced_play_main(int w, int h) {
+    if (chdir(GRUBBO_RUN_DIR) != 0 || allegro_init() != 0 || install_allegro_gl() != 0)
+        return 1;
+    FILE* out = fdopen(dup(1), "w");
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    text_install();
+    get_video_info();
+    win_w = w;
+    win_h = h;
+    rasteriser_choose(w, h);
+    setup_screen(false);
+    if (SCREEN_W != w || SCREEN_H != h)
+        return 1;
+    install_keyboard();
+    level = new Level();
+    std::vector<PacedRun> runs;
+    if (!paced_play_runs(runs))
+        return 1;
+    for (const PacedRun& r : runs)
+        fprintf(out, "%f %f\n", r.fps, r.cpu);
+    fclose(out);
+    return 0;
+}
+
+std::pair<double, double> medians(const std::vector<PacedRun>& runs) {
+    std::vector<double> fps, cpu;
+    for (const PacedRun& r : runs) {
+        fps.push_back(r.fps);
+        cpu.push_back(r.cpu);
+    }
+    return {median(fps), median(cpu)};
+}
+
+void print_paced(const char* what, const std::vector<PacedRun>& runs, double load) {
+    const auto [fps, cpu] = medians(runs);
+    const double rate = pacing_rate();
+    fprintf(report,
+            "paced %s: %.1f fps = %+.1f %% against the display's %.0f Hz  target within 2 %%; "
+            "CPU %.1f %% of a core (medians of %zu runs of %.0f s; load average %.1f)\n",
+            what, fps, (fps / rate - 1) * 100, rate, cpu * 100, runs.size(), PACED_SECONDS, load);
+}
+
+// Menu and play through the real frame loop in this process's 800 x 600 window, then play in a
+// 1920 x 1080 window by a process of its own limited to two cores.
+void paced_figures(const char* self) {
+    const double load = load_average();
+    std::vector<PacedRun> menuRuns, playRuns;
+    menu.keys = &no_keys;
+    screen_switch(&menu);
+    for (int i = 0; i < PACED_RUNS; i++)
+        menuRuns.push_back(paced_run(&menu, PACED_SECONDS));
+    print_paced("title menu, 800 x 600", menuRuns, load);
+    if (paced_play_runs(playRuns)) {
+        print_paced("play, level00.map at its busiest view, 800 x 600", playRuns, load);
+        fprintf(report, "    play CPU %.1f %% of a core  target <= 25 %%\n",
+                medians(playRuns).second * 100);
+    }
+    if (const char* lp = getenv("LP_NUM_THREADS"))
+        fprintf(report, "    rasteriser threads (LP_NUM_THREADS) %s\n", lp);
+
+    // Two cores of those this process may use: the last two, away from where the shell put us.
+    cpu_set_t all, two;
+    sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&two);
+    for (int c = CPU_SETSIZE - 1, n = 0; c >= 0 && n < 2; c--)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &two);
+            n++;
+        }
+    measure_rasteriser(1920, 1080, &two);
+    std::string kept;
+    if (std::ifstream in{RASTERISER_FILE})
+        kept.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const double bigLoad = load_average();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sched_setaffinity(0, sizeof two, &two);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        execl(self, self, "--paced-play", "1920", "1080", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::vector<PacedRun> big;
+    if (FILE* in = fdopen(fds[0], "r")) {
+        PacedRun r;
+        while (fscanf(in, "%lf %lf", &r.fps, &r.cpu) == 2)
+            big.push_back(r);
+        fclose(in);
+    }
+    waitpid(pid, nullptr, 0);
+    if (big.empty()) {
+        fprintf(report, "paced play, 1920 x 1080 on 2 cores: no window that size (run Xvfb "
+                        "with -screen 0 1920x1080x24 or larger)\n");
+        return;
+    }
+    const auto [fps, cpu] = medians(big);
+    fprintf(report,
+            "paced play, level00.map, 1920 x 1080, taskset to 2 cores: %.1f fps  target >= 60 "
+            "(the display's %.0f Hz, within 2 %%); CPU %.1f %% of a core; rasteriser threads %d "
+            "(medians of %zu runs; load average %.1f)\n",
+            fps, pacing_rate(), cpu * 100, rasteriser_kept(kept, 1920, 1080, 2), big.size(),
+            bigLoad);
+}
+
+// The level tool on the hen house's text and on that text repeated end to end 10 and 100
+// times (terrain, food and scenery, the sky once over the whole length).
+std::string lengthened_level(const std::string& text, int times) {
+    struct Line {
+        std::vector<std::string> words;
+    };
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string raw, sky;
+    int width = 0;
+    while (std::getline(in, raw)) {
+        raw = raw.substr(0, raw.find('#'));
+        std::istringstream words(raw);
+        Line l;
+        for (std::string w; words >> w;)
+            l.words.push_back(w);
+        if (l.words.empty())
+            continue;
+        if (l.words[0] == "sky") {
+            sky = raw;
+            continue;
+        }
+        if ((l.words[0] == "line" || l.words[0] == "smooth") && l.words.size() > 1)
+            width = std::max(width, std::stoi(l.words[1]));
+        lines.push_back(l);
+    }
+    std::string out;
+    for (int k = 0; k < times; k++)
+        for (const Line& l : lines) {
+            if (l.words[0] == "start" && k > 0)
+                continue;
+            for (size_t i = 0; i < l.words.size(); i++) {
+                if (i == 1 && l.words[0] != "start")
+                    out += std::to_string(std::stoi(l.words[i]) + k * width);
+                else
+                    out += l.words[i];
+                out += i + 1 < l.words.size() ? " " : "\n";
+            }
+        }
+    return out + sky + "\n";
+}
+
+constexpr int LEVELTOOL_LIMIT = 120; // s: a compile that takes longer is stopped
+
+void leveltool_figures() {
+    std::ifstream src(GRUBBO_SOURCE_DIR "/assets/levels/level00.txt");
+    const std::string text((std::istreambuf_iterator<char>(src)), std::istreambuf_iterator<char>());
+    char dir[] = "/tmp/grubbo-bench-levels.XXXXXX";
+    if (text.empty() || !mkdtemp(dir)) {
+        fprintf(report, "level tool: no hen house text to lengthen\n");
+        return;
+    }
+    for (int times : LENGTHS) {
+        const std::string txt = std::string(dir) + "/hen" + std::to_string(times) + ".txt";
+        const std::string map = std::string(dir) + "/hen" + std::to_string(times) + ".map";
+        std::ofstream(txt) << lengthened_level(text, times);
+        const double load = load_average();
+        const auto t0 = Clock::now();
+        const int status = run_quietly({GRUBBO_LEVELTOOL_PATH, "compile", "--manifest",
+                                        GRUBBO_SOURCE_DIR "/assets/media/manifest.txt", "--media",
+                                        GRUBBO_RUN_DIR "/media/grubbo.dat", txt, map},
+                                       nullptr, LEVELTOOL_LIMIT);
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        fprintf(report,
+                "level tool, level00.txt %3d times as long: %s %.2f s%s (load average "
+                "%.1f)\n",
+                times, status == 0 ? "compiled in" : "not done (stopped or failed) after", took,
+                times == 100 ? "  target < 1 s" : "", load);
+        unlink(txt.c_str());
+        unlink(map.c_str());
+    }
+    rmdir(dir);
+}
+
 } // namespace
 
 // Repeated, and the median taken: other work on the machine makes single runs noisy.
@@ -792,6 +1099,8 @@ int main(int argc, char** argv) {
     unsetenv("GRUBBO_UNPACED");
     if (argc > 1 && strcmp(argv[1], "--bare-window") == 0)
         return bare_window();
+    if (argc > 3 && strcmp(argv[1], "--paced-play") == 0)
+        return paced_play_main(atoi(argv[2]), atoi(argv[3]));
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         strncpy(self, argv[0], sizeof self - 1);
@@ -822,6 +1131,10 @@ int main(int argc, char** argv) {
     text_install();
     set_window_title("Grubbo the Hog benchmark");
     get_video_info();
+    // The game's thread count for the window, measured first where none is kept: the game,
+    // the bare window and this process then draw alike.
+    measure_rasteriser(800, 600);
+    rasteriser_choose(800, 600);
     const auto setupStart = std::chrono::steady_clock::now();
     display_fullscreen = setup_screen(false);
     first_setup_seconds =
@@ -838,6 +1151,8 @@ int main(int argc, char** argv) {
     figures.flush();
     summary(collector);
     scenery_query_figures();
+    paced_figures(self);
+    leveltool_figures();
     delete level;
     level = nullptr;
     // The benchmark's own window closed first: a game window opening over its last picture

@@ -27,16 +27,15 @@ void SceneryIndex::SetBounds(int left_, int top_, int right_, int bottom_) {
 
 // The dividing line runs across the longer side; a square divides along y.
 static bool splits_vertically(const SceneryIndex* q) {
-    return q->width > q->height;
+    return q->SplitsVertically();
 }
 
 static int dividing_line(const SceneryIndex* q) {
-    return splits_vertically(q) ? q->left + q->width / 2 : q->top + q->height / 2;
+    return q->DividingLine();
 }
 
 static bool on_high_side(const SceneryIndex* q, const SceneryPicture* obj) {
-    int coord = splits_vertically(q) ? obj->x : obj->y;
-    return coord > dividing_line(q);
+    return q->OnHighSide(obj->x, obj->y);
 }
 
 static int clamp_int(int64_t v) {
@@ -117,28 +116,43 @@ void SceneryIndex::Divide() {
     objects.clear();
 }
 
-void SceneryIndex::GetObjects(std::list<SceneryPicture*>* out, int x1, int y1, int x2, int y2) {
+// The leaves a rectangle reaches, high side first, each handed to leaf(node).
+template <typename Leaf>
+static void visit_leaves(const SceneryIndex* q, int x1, int y1, int x2, int y2, Leaf&& leaf) {
     // A rectangle that misses the region reaches none of its leaves.
-    if (x2 < left || x1 > right || y2 < top || y1 > bottom)
+    if (x2 < q->left || x1 > q->right || y2 < q->top || y1 > q->bottom)
         return;
-    if (!lowChild) {
-        scenery_list_concatenate(&objects, out);
+    if (!q->lowChild) {
+        leaf(q);
         return;
     }
     // Each child is asked for the part of the rectangle inside it, cut at the dividing line, so
     // the walk goes no further than the rectangle reaches.
-    const int mid = dividing_line(this);
-    if (splits_vertically(this)) {
+    const int mid = dividing_line(q);
+    if (splits_vertically(q)) {
         if (x2 > mid)
-            highChild->GetObjects(out, std::max(x1, mid), y1, x2, y2);
+            visit_leaves(q->highChild, std::max(x1, mid), y1, x2, y2, leaf);
         if (mid > x1)
-            lowChild->GetObjects(out, x1, y1, std::min(x2, mid), y2);
+            visit_leaves(q->lowChild, x1, y1, std::min(x2, mid), y2, leaf);
     } else {
         if (y2 > mid)
-            highChild->GetObjects(out, x1, std::max(y1, mid), x2, y2);
+            visit_leaves(q->highChild, x1, std::max(y1, mid), x2, y2, leaf);
         if (mid > y1)
-            lowChild->GetObjects(out, x1, y1, x2, std::min(y2, mid));
+            visit_leaves(q->lowChild, x1, y1, x2, std::min(y2, mid), leaf);
     }
+}
+
+void SceneryIndex::GetObjects(std::list<SceneryPicture*>* out, int x1, int y1, int x2, int y2) {
+    visit_leaves(this, x1, y1, x2, y2, [out](const SceneryIndex* leaf) {
+        out->insert(out->end(), leaf->objects.begin(), leaf->objects.end());
+    });
+}
+
+int SceneryIndex::CountObjects(int x1, int y1, int x2, int y2) const {
+    int n = 0;
+    visit_leaves(this, x1, y1, x2, y2,
+                 [&n](const SceneryIndex* leaf) { n += int(leaf->objects.size()); });
+    return n;
 }
 
 bool SceneryIndex::Remove(SceneryPicture* obj) {

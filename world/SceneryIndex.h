@@ -46,6 +46,13 @@ class SceneryIndex : public Serializable {
     // leaves, so objects just outside the rectangle come too; an object exactly on a dividing
     // line is missed by a rectangle whose near edge lies on that line.
     void GetObjects(std::list<SceneryPicture*>* out, int x1, int y1, int x2, int y2);
+    // How many objects GetObjects would append for the rectangle, counted without a list.
+    int CountObjects(int x1, int y1, int x2, int y2) const;
+    // The dividing line of an interior node: across the longer side (a square divides along y);
+    // a point beyond it belongs to highChild.
+    bool SplitsVertically() const { return width > height; }
+    int DividingLine() const { return SplitsVertically() ? left + width / 2 : top + height / 2; }
+    bool OnHighSide(int x, int y) const { return (SplitsVertically() ? x : y) > DividingLine(); }
     bool Remove(SceneryPicture* obj);
     void Clear();
     // Every indexed object, walking the leaves directly (high side first); used to release them.

@@ -622,6 +622,38 @@ bool idle_run(Display* dpy, const char* path, const char* arg, const char* title
     return shown;
 }
 
+constexpr const char* ALEX4_PATH = "/usr/games/alex4";
+constexpr const char* ALEX4_TITLE = "Alex 4";
+
+// A peer game: started, its window waited for, two seconds to reach its menu, then its share
+// of a core over CPU_SECONDS. False when no window showed.
+bool peer_run(Display* dpy, const char* path, const char* title, double* share) {
+    const pid_t pid = spawn(path, nullptr, "/tmp");
+    bool shown = false;
+    for (int i = 0; i < 3000 && !shown; i++) {
+        shown = find_window(dpy, DefaultRootWindow(dpy), title) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (shown) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double c0 = cpu_seconds(pid);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(CPU_SECONDS));
+        *share = (cpu_seconds(pid) - c0) / std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    stop(pid);
+    wait_gone(dpy, title);
+    return shown;
+}
+
+// The largest menu-minus-bare difference of the rounds run side by side.
+double largest_difference(const std::vector<double>& menu, const std::vector<double>& bare) {
+    double most = -1e9;
+    for (size_t i = 0; i < std::min(menu.size(), bare.size()); i++)
+        most = std::max(most, menu[i] - bare[i]);
+    return most;
+}
+
 void process_figures(const char* self) {
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
@@ -641,9 +673,15 @@ void process_figures(const char* self) {
         stop(pid);
         wait_gone(dpy, GAME_TITLE);
     }
-    // Game and bare window in turn, so a change in the machine's load touches both alike.
-    std::vector<double> menuCpu, bareCpu, menuMb, bareMb, bareStarts;
+    // Game, bare window and alex4 (a peer that draws in software, where it is installed) in
+    // turn, so a change in the machine's load touches them alike.
+    std::vector<double> menuCpu, bareCpu, menuMb, bareMb, bareStarts, alexCpu;
+    const bool alex = access(ALEX4_PATH, X_OK) == 0;
+    const double load = load_average();
     for (int round = 0; round < 3; round++) {
+        double peer = 0;
+        if (alex && peer_run(dpy, ALEX4_PATH, ALEX4_TITLE, &peer))
+            alexCpu.push_back(peer);
         double share = 0, mb = 0, started = 0;
         if (idle_run(dpy, GRUBBO_BINARY_PATH, unscaled, GAME_TITLE, true, &share, &mb, &started)) {
             menuCpu.push_back(share);
@@ -667,14 +705,24 @@ void process_figures(const char* self) {
         fprintf(report, "start to title menu on screen: the menu never appeared\n");
     const double mc = median(menuCpu), bc = median(bareCpu);
     fprintf(report,
-            "CPU on the menu over %d s, paced: menu %.0f %% of a core, bare paced AllegroGL "
-            "window %.0f %% = %.2f x  target <= 1.5 (medians of %zu and %zu runs)\n",
-            CPU_SECONDS, mc * 100, bc * 100, mc / bc, menuCpu.size(), bareCpu.size());
+            "CPU on the menu over %d s, paced: menu %.1f %% of a core, bare paced AllegroGL "
+            "window with the same rasteriser threads %.1f %% = %.2f x  target <= 1.2 (medians of "
+            "%zu and %zu runs; load average %.1f)\n",
+            CPU_SECONDS, mc * 100, bc * 100, mc / bc, menuCpu.size(), bareCpu.size(), load);
+    if (!alexCpu.empty()) {
+        const double ac = median(alexCpu);
+        fprintf(report,
+                "    alex4's menu %.1f %% of a core: the menu = %.2f x  target <= 1.5 (median of "
+                "%zu runs)\n",
+                ac * 100, mc / ac, alexCpu.size());
+    } else {
+        fprintf(report, "    alex4 is not installed (bench/game/alex4.sh installs it)\n");
+    }
     const double mm = median(menuMb), bm = median(bareMb);
     fprintf(report,
             "resident memory: menu %.1f MB, bare AllegroGL window %.1f MB, difference %.1f MB  "
-            "target <= 16 MB\n",
-            mm, bm, mm - bm);
+            "target <= 12 MB (largest difference of a round %.1f MB)\n",
+            mm, bm, mm - bm, largest_difference(menuMb, bareMb));
 }
 
 void summary(const Collector& c) {
@@ -725,7 +773,7 @@ void summary(const Collector& c) {
                     "    (the pig ate food in some of those frames: they are not all alike)\n");
     }
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
-    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.6\n",
+    fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.4\n",
             setup * 1e3, bare * 1e3, setup / bare);
     fprintf(report,
             "    the process's first setup_screen, fonts rasterised and learnt: %.1f ms "

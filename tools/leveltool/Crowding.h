@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 class Level;
@@ -37,3 +40,43 @@ Crowding scenery_walk(const Level& lv, SceneryIndex& index,
 // The same run with the index built afresh from the level's pieces as the game builds it when
 // it loads the level file, leaving out `without` if given.
 Crowding scenery_crowding(const Level& lv, const SceneryPicture* without = nullptr);
+
+// True when the game draws a before b: the order in which `index` hands them out (high side
+// first at every division, insertion order within a leaf), which is the order of the index
+// the game rebuilds from the saved level. Both must be in the index.
+bool scenery_drawn_before(const SceneryIndex& index, const SceneryPicture* a,
+                          const SceneryPicture* b);
+
+// The crowding of the run along the ground (scenery_crowding's), kept up to date as pieces come
+// and go: the index that the game would build from the level's pieces, and each frame's count
+// of pieces handed to it from off the screen. A piece added or removed changes only the frames
+// whose screens reach the part of the index it changes, so fitting a sky costs in proportion to
+// the level's length, not its square.
+class CrowdingMap {
+  public:
+    explicit CrowdingMap(const Level& lv); // the level's pieces as they are now
+    ~CrowdingMap();
+    void Add(SceneryPicture* o);
+    void Remove(SceneryPicture* o);
+    // As scenery_crowding would find it now: the worst and how many frames get it, and with
+    // details the first of those frames and its pieces off the screen in the order `order` (the
+    // level's own index) hands them out.
+    Crowding Now(bool details, const SceneryIndex* order = nullptr) const;
+
+  private:
+    struct Node; // where a change happens in the index, and how a screen reaches it
+    const Level& lv;
+    std::unique_ptr<SceneryIndex> index;
+    std::vector<int> camY;  // per frame; frame f has camX = 16 f
+    std::vector<long> past; // per frame: pieces handed out but anchored off the screen
+    std::vector<long> hist; // frames by their count, from HIST_LOW up
+    static constexpr long HIST_LOW = -64;
+    std::multiset<int> xs, ys; // the pieces' anchors, for the index's extent
+    std::multimap<int, SceneryPicture*> byX;
+    std::vector<int> scratch; // a change's frames, counted before it
+
+    void Rebuild();
+    long InView(int f) const;
+    void Set(int f, long v);
+    void Change(SceneryPicture* o, bool add);
+};

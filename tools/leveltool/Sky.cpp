@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <list>
 #include <set>
+#include <array>
+#include <memory>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "Crowding.h"
 #include "Pictures.h"
@@ -74,17 +78,16 @@ class Terrain {
     explicit Terrain(const Level& lv) : lv(lv) {}
     int Width() const { return int(lv.heights.size()) * COLUMN_WIDTH; }
     int At(int x) const { return lv.HeightUnder(float(x)); }
-    // The highest ground (smallest y) and the lowest (largest y) between x0 and x1.
+    // The highest ground (smallest y) and the lowest (largest y) between x0 and x1, looked at
+    // every column width from x0, as At would read it.
     int Highest(int x0, int x1) const {
         int h = At(x0);
-        for (int x = x0; x <= x1; x += COLUMN_WIDTH)
-            h = std::min(h, At(x));
+        Columns(x0, x1, [&h](int g) { h = std::min(h, g); });
         return h;
     }
     int Lowest(int x0, int x1) const {
         int h = At(x0);
-        for (int x = x0; x <= x1; x += COLUMN_WIDTH)
-            h = std::max(h, At(x));
+        Columns(x0, x1, [&h](int g) { h = std::max(h, g); });
         return h;
     }
     // The terrain is drawn over everything at or below the ground line.
@@ -96,6 +99,19 @@ class Terrain {
 
   private:
     const Level& lv;
+
+    // The ground at x0, x0 + COLUMN_WIDTH, ... up to x1, straight from the columns where they
+    // lie inside the terrain (At's own reading elsewhere).
+    template <typename Use> void Columns(int x0, int x1, Use&& use) const {
+        const int n = int(std::min(lv.heights.size(), lv.kinds.size()));
+        int x = x0;
+        for (; x <= x1 && x < 0; x += COLUMN_WIDTH)
+            use(At(x));
+        for (; x <= x1 && x / COLUMN_WIDTH < n; x += COLUMN_WIDTH)
+            use(lv.heights[size_t(x / COLUMN_WIDTH)]);
+        for (; x <= x1; x += COLUMN_WIDTH)
+            use(At(x));
+    }
 };
 
 bool pixels_meet(const Terrain& t, const SceneryPicture& a, const PictureShape& sa,
@@ -117,6 +133,56 @@ std::list<SceneryPicture*> all_objects(const Level& lv) {
         lv.scenery->CollectAll(&all);
     return all;
 }
+
+// The level's pieces by where their pictures stand, so that what is near a spot is found
+// without walking the level; and whether two pictures' pixels meet, worked out once for each
+// pair of places (a piece that moves is a new piece).
+class Nearby {
+  public:
+    Nearby(const Manifest& manifest, const Terrain& terrain)
+        : manifest(manifest), terrain(terrain) {
+        for (const auto& s : manifest.shapes)
+            widest = std::max(widest, s.second.w);
+    }
+    void Add(SceneryPicture* o) { buckets[Bucket(o->x - 32)].push_back(o); }
+    void Remove(const SceneryPicture* o) {
+        std::vector<SceneryPicture*>& b = buckets[Bucket(o->x - 32)];
+        b.erase(std::find(b.begin(), b.end(), o));
+    }
+    // Every piece whose picture's box meets `box` closer than `margin`.
+    template <typename Visit> void Meeting(const Box& box, int margin, Visit&& visit) const {
+        for (int k = Bucket(box.left - margin - widest); k <= Bucket(box.left + box.w + margin);
+             k++) {
+            const auto b = buckets.find(k);
+            if (b == buckets.end())
+                continue;
+            for (SceneryPicture* o : b->second)
+                if (box.Meets(box_of(*o, manifest.Shape(o->picture)), margin))
+                    visit(o);
+        }
+    }
+    bool PixelsMeet(const SceneryPicture& a, const SceneryPicture& b) {
+        std::array<int, 6> key{a.x, a.y, a.picture, b.x, b.y, b.picture};
+        if (std::make_tuple(b.x, b.y, b.picture) < std::make_tuple(a.x, a.y, a.picture))
+            key = {b.x, b.y, b.picture, a.x, a.y, a.picture};
+        const auto known = meets.find(key);
+        if (known != meets.end())
+            return known->second;
+        const bool m =
+            pixels_meet(terrain, a, manifest.Shape(a.picture), b, manifest.Shape(b.picture));
+        meets.emplace(key, m);
+        return m;
+    }
+
+  private:
+    static constexpr int BUCKET = 512; // px of picture left edges a bucket holds
+    static int Bucket(int x) { return x >= 0 ? x / BUCKET : -((-x + BUCKET - 1) / BUCKET); }
+    const Manifest& manifest;
+    const Terrain& terrain;
+    int widest = 64;
+    std::unordered_map<int, std::vector<SceneryPicture*>> buckets;
+    std::map<std::array<int, 6>, bool> meets;
+};
 
 } // namespace
 
@@ -184,18 +250,24 @@ std::vector<SceneryOverlap> scenery_overlaps(const Level& lv, const Manifest& ma
         return out;
     const Terrain terrain(lv);
     const std::map<const SceneryPicture*, int> rank = scenery_draw_order(lv);
-    std::vector<const SceneryPicture*> objects(rank.size());
-    for (const auto& r : rank)
-        objects[size_t(r.second)] = r.first;
+    std::vector<SceneryPicture*> objects(rank.size());
+    Nearby nearby(manifest, terrain);
+    for (const auto& r : rank) {
+        objects[size_t(r.second)] = const_cast<SceneryPicture*>(r.first);
+        nearby.Add(objects[size_t(r.second)]);
+    }
+    // In drawing order: each piece with those drawn after it that it meets.
     for (size_t i = 0; i < objects.size(); i++) {
-        const PictureShape& si = manifest.Shape(objects[i]->picture);
-        const Box bi = box_of(*objects[i], si);
-        for (size_t j = i + 1; j < objects.size(); j++) {
-            const PictureShape& sj = manifest.Shape(objects[j]->picture);
-            if (bi.Meets(box_of(*objects[j], sj), 0) &&
-                pixels_meet(terrain, *objects[i], si, *objects[j], sj))
-                out.push_back({objects[i], objects[j]});
-        }
+        std::vector<std::pair<int, const SceneryPicture*>> later;
+        nearby.Meeting(box_of(*objects[i], manifest.Shape(objects[i]->picture)), 0,
+                       [&](SceneryPicture* o) {
+                           const int r = rank.at(o);
+                           if (r > int(i) && nearby.PixelsMeet(*objects[i], *o))
+                               later.emplace_back(r, o);
+                       });
+        std::sort(later.begin(), later.end());
+        for (const auto& l : later)
+            out.push_back({objects[i], l.second});
     }
     return out;
 }
@@ -232,69 +304,111 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     for (int i = 0; i < 8; i++)
         rng.Next();
 
+    std::unordered_map<int, int> layers; // by picture
+    const auto layer_of = [&](int pic) {
+        const auto known = layers.find(pic);
+        return known != layers.end() ? known->second
+                                     : layers.emplace(pic, sky_layer(manifest, pic)).first->second;
+    };
     std::set<SceneryPicture*> placed;
-    // The sky keeps its pieces of one layer apart.
-    std::map<const SceneryPicture*, std::pair<Box, int>> boxes;
-    const std::list<SceneryPicture*> ground = all_objects(lv);
-    std::list<SceneryPicture*> others = ground;
+    std::set<const SceneryPicture*> ground;
+    Nearby nearby(manifest, terrain);
+    for (SceneryPicture* g : all_objects(lv)) {
+        ground.insert(g);
+        nearby.Add(g);
+    }
+    std::multiset<int> horizonX; // the placed pieces of the far hills
+    // From the first look for overlaps on: the crowding of the frames, and the pieces whose
+    // drawing order against their neighbours may have changed since the last look.
+    std::unique_ptr<CrowdingMap> crowding;
+    std::set<SceneryPicture*> unsure;
+    std::set<std::pair<SceneryPicture*, SceneryPicture*>> inverted; // (under, over)
+    const auto forget = [&](SceneryPicture* o) {
+        unsure.erase(o);
+        for (auto p = inverted.begin(); p != inverted.end();)
+            p = p->first == o || p->second == o ? inverted.erase(p) : std::next(p);
+    };
+    // Into the level's index: a leaf that divides changes the order of the pieces it held.
+    const auto index_insert = [&](SceneryPicture* o, bool checkSpot) {
+        SceneryIndex* leaf = lv.scenery;
+        while (leaf->lowChild)
+            leaf = leaf->OnHighSide(o->x, o->y) ? leaf->highChild : leaf->lowChild;
+        const std::list<SceneryPicture*> held = leaf->objects;
+        const int right = lv.scenery->right, bottom = lv.scenery->bottom;
+        if (!lv.scenery->TryInsert(o, checkSpot))
+            return false;
+        if (right != lv.scenery->right || bottom != lv.scenery->bottom) {
+            for (SceneryPicture* p : all_objects(lv))
+                unsure.insert(p);
+        } else if (leaf->lowChild) {
+            unsure.insert(held.begin(), held.end());
+        }
+        unsure.insert(o);
+        if (crowding)
+            crowding->Add(o);
+        return true;
+    };
+    const auto index_remove = [&](SceneryPicture* o) {
+        lv.scenery->Remove(o);
+        if (crowding)
+            crowding->Remove(o);
+        forget(o);
+    };
     // One piece with the centre of its bottom row at (centre, bottom), unless it would touch
     // another piece of its layer, the index refuses it, or the game would draw it over a
     // picture of a nearer layer that it overlaps (or under one of a farther layer).
     auto place = [&](const std::string& kind, int centre, int bottom) -> SceneryPicture* {
         const int pic = picture[kind];
-        const int layer = sky_layer(manifest, pic);
+        const int layer = layer_of(pic);
         const PictureShape& s = manifest.Shape(pic);
         bottom = std::max(bottom, s.h - 64); // the index covers anchors at y >= 0 only
         SceneryPicture* obj =
             new SceneryPicture(scenery_anchor_x(s, centre), scenery_anchor_y(s, bottom), pic, 0);
         const Box b = box_of(*obj, s);
-        for (const auto& o : boxes)
-            if (o.second.second == layer && b.Meets(o.second.first, 12)) {
-                delete obj;
-                return nullptr;
-            }
+        bool clear = true;
+        // The sky keeps its pieces of one layer apart.
+        nearby.Meeting(b, 12, [&](SceneryPicture* o) {
+            clear = clear && !(placed.count(o) && layer_of(o->picture) == layer);
+        });
         // Tiny far buildings beside a near one would look like toys: the farm far away keeps
         // clear of the ground pictures.
-        if (kind == "FARAWAY")
-            for (const SceneryPicture* g : ground)
-                if (b.Meets(box_of(*g, manifest.Shape(g->picture)), 48)) {
-                    delete obj;
-                    return nullptr;
-                }
-        if (!lv.scenery->TryInsert(obj, true)) {
+        if (clear && kind == "FARAWAY")
+            nearby.Meeting(b, 48, [&](SceneryPicture* o) { clear = clear && !ground.count(o); });
+        if (!clear || !index_insert(obj, true)) {
             delete obj;
             return nullptr;
         }
-        std::map<const SceneryPicture*, int> rank;
-        for (const SceneryPicture* g : others) {
-            const PictureShape& gs = manifest.Shape(g->picture);
-            if (!b.Meets(box_of(*g, gs), 0) || !pixels_meet(terrain, *obj, s, *g, gs))
-                continue;
-            if (rank.empty())
-                rank = scenery_draw_order(lv);
-            if ((rank[obj] > rank[g]) != (layer > sky_layer(manifest, g->picture))) {
-                lv.scenery->Remove(obj);
-                delete obj;
-                return nullptr;
-            }
+        bool fits = true;
+        nearby.Meeting(b, 0, [&](SceneryPicture* g) {
+            if (fits && nearby.PixelsMeet(*obj, *g) &&
+                scenery_drawn_before(*lv.scenery, g, obj) != (layer > layer_of(g->picture)))
+                fits = false;
+        });
+        if (!fits) {
+            index_remove(obj);
+            delete obj;
+            return nullptr;
         }
         placed.insert(obj);
-        others.push_back(obj);
-        boxes[obj] = {b, layer};
+        nearby.Add(obj);
+        if (layer == SKY_HORIZON)
+            horizonX.insert(obj->x);
         return obj;
     };
-    // A placed piece taken out of the sky (still alive), and put back where it was.
+    // A piece taken out of the sky (still alive), and a placed one put back where it was.
     auto take_out = [&](SceneryPicture* o) {
-        lv.scenery->Remove(o);
-        placed.erase(o);
-        others.remove(o);
-        boxes.erase(o);
+        index_remove(o);
+        if (placed.erase(o) && layer_of(o->picture) == SKY_HORIZON)
+            horizonX.erase(horizonX.find(o->x));
+        ground.erase(o);
+        nearby.Remove(o);
     };
     auto put_back = [&](SceneryPicture* o) {
-        lv.scenery->TryInsert(o, false);
+        index_insert(o, false);
         placed.insert(o);
-        others.push_back(o);
-        boxes[o] = {box_of(*o, manifest.Shape(o->picture)), sky_layer(manifest, o->picture)};
+        nearby.Add(o);
+        if (layer_of(o->picture) == SKY_HORIZON)
+            horizonX.insert(o->x);
     };
     // The same piece a little to either side, when it does not fit where it was meant to go.
     auto place_near = [&](const std::string& kind, int centre, int bottom, int step, int tries) {
@@ -375,47 +489,61 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
     // The far hills run on with short gaps only: a piece of the horizon stays where leaving it
     // out would open a wide one.
     const auto opens_horizon_gap = [&](const SceneryPicture* o) {
-        if (sky_layer(manifest, o->picture) != SKY_HORIZON)
+        if (layer_of(o->picture) != SKY_HORIZON)
             return false;
-        int before = 0, after = width;
-        for (const SceneryPicture* p : placed)
-            if (p != o && sky_layer(manifest, p->picture) == SKY_HORIZON) {
-                if (p->x <= o->x)
-                    before = std::max(before, p->x);
-                else
-                    after = std::min(after, p->x);
-            }
+        const bool own = placed.count(const_cast<SceneryPicture*>(o)) > 0;
+        if (own)
+            horizonX.erase(horizonX.find(o->x));
+        const auto next = horizonX.upper_bound(o->x);
+        const int before = next == horizonX.begin() ? 0 : std::max(0, *std::prev(next));
+        const int after = next == horizonX.end() ? width : std::min(width, *next);
+        if (own)
+            horizonX.insert(o->x);
         return after - before > 1100;
     };
     // A later piece can reshape the index under an earlier one: look again, and leave out what
-    // would now be drawn over a nearer picture, until nothing is.
+    // would now be drawn over a nearer picture, until nothing is. Only the pieces whose order
+    // may have changed since the last look are looked at again.
+    for (SceneryPicture* o : all_objects(lv))
+        unsure.insert(o);
+    crowding = std::make_unique<CrowdingMap>(lv);
     for (;;) {
+        for (SceneryPicture* o : unsure)
+            nearby.Meeting(box_of(*o, manifest.Shape(o->picture)), 0, [&](SceneryPicture* g) {
+                if (g == o)
+                    return;
+                const bool first = scenery_drawn_before(*lv.scenery, o, g);
+                SceneryPicture* under = first ? o : g;
+                SceneryPicture* over = first ? g : o;
+                inverted.erase({over, under});
+                if (layer_of(over->picture) < layer_of(under->picture) && nearby.PixelsMeet(*o, *g))
+                    inverted.insert({under, over});
+                else
+                    inverted.erase({under, over});
+            });
+        unsure.clear();
         std::set<SceneryPicture*> drop;
-        for (const SceneryOverlap& o : scenery_overlaps(lv, manifest)) {
-            SceneryPicture* over = const_cast<SceneryPicture*>(o.over);
-            SceneryPicture* under = const_cast<SceneryPicture*>(o.under);
-            if (sky_layer(manifest, over->picture) < sky_layer(manifest, under->picture))
-                drop.insert(placed.count(over) ? over : under);
-        }
+        for (const auto& p : inverted)
+            drop.insert(placed.count(p.second) ? p.second : p.first);
         // Where frames are handed too many pieces from off the screen, one piece of the worst
         // frame moves a little along (as high above the ground, or as deep in it), or else the
         // piece whose absence crowds the frames least goes.
         if (drop.empty()) {
-            const Crowding now = scenery_crowding(lv);
+            const Crowding now = crowding->Now(true, lv.scenery);
             if (now.worst <= CROWDING_MOST_BEYOND)
                 break;
             Crowding best = now;
             SceneryPicture* from = nullptr;
             std::pair<int, int> to{0, 0};
             for (SceneryPicture* o : now.beyond) {
-                if (!placed.count(o) || sky_layer(manifest, o->picture) == SKY_SUN)
+                if (!placed.count(o) || layer_of(o->picture) == SKY_SUN)
                     continue;
                 const std::string& kind = kind_of[o->picture];
                 take_out(o);
                 for (int dx : {-80, 80, -160, 160, -240, 240}) {
                     const std::pair<int, int> spot = moved(*o, dx);
                     if (SceneryPicture* there = place(kind, spot.first, spot.second)) {
-                        const Crowding c = scenery_crowding(lv);
+                        const Crowding c = crowding->Now(false);
                         if (c < best) {
                             best = c;
                             from = o;
@@ -435,9 +563,10 @@ bool sky_scatter(Level& lv, const Manifest& manifest, const std::string& tintNam
                 continue;
             }
             for (SceneryPicture* o : now.beyond)
-                if (placed.count(o) && sky_layer(manifest, o->picture) != SKY_SUN &&
-                    !opens_horizon_gap(o)) {
-                    const Crowding c = scenery_crowding(lv, o);
+                if (placed.count(o) && layer_of(o->picture) != SKY_SUN && !opens_horizon_gap(o)) {
+                    crowding->Remove(o);
+                    const Crowding c = crowding->Now(false);
+                    crowding->Add(o);
                     if (c < best) {
                         best = c;
                         drop = {o};

@@ -572,6 +572,17 @@ int bare_window() {
     }
 }
 
+// The machine's load over the last minute, printed beside the figures that it touches.
+double load_average() {
+    double one = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &one) != 1)
+            one = -1;
+        fclose(f);
+    }
+    return one;
+}
+
 // CPU seconds the process has used, all its threads together.
 double cpu_seconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -820,17 +831,6 @@ void scenery_query_figures() {
                 double(c.anchored) / c.views, c.worst, CROWDING_MOST_BEYOND,
                 double(drawn) / c.views);
     }
-}
-
-// The machine's load over the last minute, printed beside the figures that it touches.
-double load_average() {
-    double one = -1;
-    if (FILE* f = fopen("/proc/loadavg", "r")) {
-        if (fscanf(f, "%lf", &one) != 1)
-            one = -1;
-        fclose(f);
-    }
-    return one;
 }
 
 // Runs a program to its end, its output to /dev/null; its exit status, or -1 (also when it is

@@ -87,11 +87,16 @@ bool make_framebuffer(int w, int h) {
     return false;
 }
 
-// The window just opened at win_w x win_h grows (or shrinks) to its scale.
-void scale_window() {
+WorkArea desktop_area() {
     WorkArea area{0, 0, desktop_w, desktop_h};
     if (!window_work_area(area) && desktop_res_status != 0)
         area = {0, 0, 0, 0};
+    return area;
+}
+
+// The window just opened at win_w x win_h grows (or shrinks) to its scale.
+void scale_window() {
+    const WorkArea area = desktop_area();
     const float scale = display_window_scale(win_w, win_h, area.w, area.h, display_scale_choice);
     const int w = display_scaled_size(win_w, scale);
     const int h = display_scaled_size(win_h, scale);
@@ -148,6 +153,13 @@ void apply_screen_shape(int mode) {
     win_h = s.win_h;
     fs_w = s.fs_w;
     fs_h = s.fs_h;
+}
+
+void display_window_size(int& w, int& h) {
+    const WorkArea area = desktop_area();
+    const float scale = display_window_scale(win_w, win_h, area.w, area.h, display_scale_choice);
+    w = display_scaled_size(win_w, scale);
+    h = display_scaled_size(win_h, scale);
 }
 
 float display_scale() {

@@ -249,6 +249,9 @@ void rasteriser_measure_in_background() {
     if (measured || !renderer || !strstr(renderer, "llvmpipe"))
         return;
     measured = true; // once a run
+    std::string reason;
+    if (!player_dir_ready(reason))
+        return; // nowhere to keep it
     char exe[4096] = {};
     if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0)
         return;

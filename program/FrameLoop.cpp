@@ -239,10 +239,11 @@ int grubbo_main(const GameOptions& options, const Replay* replay) {
     get_video_info();
     screenmode = settings.shape;
     apply_screen_shape(screenmode);
-    if (want_fullscreen)
-        rasteriser_choose(fs_w, fs_h);
-    else
-        rasteriser_choose(win_w, win_h);
+    // The thread count for what the driver draws: the full screen, or the window at its scale.
+    int drawn_w = fs_w, drawn_h = fs_h;
+    if (!want_fullscreen)
+        display_window_size(drawn_w, drawn_h);
+    rasteriser_choose(drawn_w, drawn_h);
     setup_screen(want_fullscreen);
     if (want_fullscreen && !display_fullscreen)
         puts("Full screen could not be opened: playing in a window.");

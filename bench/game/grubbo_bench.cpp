@@ -44,6 +44,7 @@
 #include "platform/Display.h"
 #include "platform/Datafile.h"
 #include "render/DisplaySetup.h"
+#include "platform/DisplayScale.h"
 #include "platform/Pacing.h"
 #include "platform/Rasteriser.h"
 #include "platform/Timer.h"
@@ -949,6 +950,7 @@ int paced_play_main(int w, int h) {
     get_video_info();
     win_w = w;
     win_h = h;
+    display_scale_choice = 1;
     rasteriser_choose(w, h);
     setup_screen(false);
     if (SCREEN_W != w || SCREEN_H != h)
@@ -1179,8 +1181,10 @@ int main(int argc, char** argv) {
     text_install();
     set_window_title("Grubbo the Hog benchmark");
     get_video_info();
-    // The game's thread count for the window, measured first where none is kept: the game,
-    // the bare window and this process then draw alike.
+    // The window at scale 1 whatever the desktop, as the bare window is, with the game's thread
+    // count for it, measured first where none is kept: the game, the bare window and this
+    // process then draw alike.
+    display_scale_choice = 1;
     measure_rasteriser(800, 600);
     rasteriser_choose(800, 600);
     const auto setupStart = std::chrono::steady_clock::now();

@@ -42,6 +42,32 @@ static int clamp_int(int64_t v) {
     return int(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
 }
 
+// The leaves a rectangle reaches, high side first, each handed to leaf(node).
+template <typename Leaf>
+static void visit_leaves(const SceneryIndex* q, int x1, int y1, int x2, int y2, Leaf&& leaf) {
+    // A rectangle that misses the region reaches none of its leaves.
+    if (x2 < q->left || x1 > q->right || y2 < q->top || y1 > q->bottom)
+        return;
+    if (!q->lowChild) {
+        leaf(q);
+        return;
+    }
+    // Each child is asked for the part of the rectangle inside it, cut at the dividing line, so
+    // the walk goes no further than the rectangle reaches.
+    const int mid = dividing_line(q);
+    if (splits_vertically(q)) {
+        if (x2 > mid)
+            visit_leaves(q->highChild, std::max(x1, mid), y1, x2, y2, leaf);
+        if (mid > x1)
+            visit_leaves(q->lowChild, x1, y1, std::min(x2, mid), y2, leaf);
+    } else {
+        if (y2 > mid)
+            visit_leaves(q->highChild, x1, std::max(y1, mid), x2, y2, leaf);
+        if (mid > y1)
+            visit_leaves(q->lowChild, x1, y1, x2, std::min(y2, mid), leaf);
+    }
+}
+
 void SceneryIndex::Insert(SceneryPicture* obj, bool checkSpot) {
     TryInsert(obj, checkSpot);
 }
@@ -52,13 +78,16 @@ bool SceneryIndex::TryInsert(SceneryPicture* obj, bool checkSpot) {
         // 64-bit, so coordinates read from a file at the ends of the int range cannot overflow.
         const int64_t x1 = int64_t(x) - 2, y1 = int64_t(y) - 2;
         const int64_t x2 = int64_t(x) + 2, y2 = int64_t(y) + 2;
-        std::list<SceneryPicture*> near;
-        GetObjects(&near, clamp_int(x1), clamp_int(y1), clamp_int(x2), clamp_int(y2));
-        for (SceneryPicture* o : near) {
-            if (x1 < o->x && o->x < x2 && y1 < o->y && o->y < y2) {
-                puts("ERROR: Cannot insert object, there's already one in this spot.");
-                return false;
-            }
+        // The leaves GetObjects would gather, looked through where they lie: no list is made.
+        bool taken = false;
+        visit_leaves(this, clamp_int(x1), clamp_int(y1), clamp_int(x2), clamp_int(y2),
+                     [&](const SceneryIndex* leaf) {
+                         for (const SceneryPicture* o : leaf->objects)
+                             taken = taken || (x1 < o->x && o->x < x2 && y1 < o->y && o->y < y2);
+                     });
+        if (taken) {
+            puts("ERROR: Cannot insert object, there's already one in this spot.");
+            return false;
         }
     }
     if ((x < left || y < top || x > right || y > bottom) && !(grows && Widen(x, y))) {
@@ -114,32 +143,6 @@ void SceneryIndex::Divide() {
     for (SceneryPicture* o : objects)
         (on_high_side(this, o) ? highChild : lowChild)->Insert(o, true);
     objects.clear();
-}
-
-// The leaves a rectangle reaches, high side first, each handed to leaf(node).
-template <typename Leaf>
-static void visit_leaves(const SceneryIndex* q, int x1, int y1, int x2, int y2, Leaf&& leaf) {
-    // A rectangle that misses the region reaches none of its leaves.
-    if (x2 < q->left || x1 > q->right || y2 < q->top || y1 > q->bottom)
-        return;
-    if (!q->lowChild) {
-        leaf(q);
-        return;
-    }
-    // Each child is asked for the part of the rectangle inside it, cut at the dividing line, so
-    // the walk goes no further than the rectangle reaches.
-    const int mid = dividing_line(q);
-    if (splits_vertically(q)) {
-        if (x2 > mid)
-            visit_leaves(q->highChild, std::max(x1, mid), y1, x2, y2, leaf);
-        if (mid > x1)
-            visit_leaves(q->lowChild, x1, y1, std::min(x2, mid), y2, leaf);
-    } else {
-        if (y2 > mid)
-            visit_leaves(q->highChild, x1, std::max(y1, mid), x2, y2, leaf);
-        if (mid > y1)
-            visit_leaves(q->lowChild, x1, y1, x2, std::min(y2, mid), leaf);
-    }
 }
 
 void SceneryIndex::GetObjects(std::list<SceneryPicture*>* out, int x1, int y1, int x2, int y2) {

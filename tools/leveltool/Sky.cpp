@@ -181,7 +181,15 @@ class Nearby {
     const Terrain& terrain;
     int widest = 64;
     std::unordered_map<int, std::vector<SceneryPicture*>> buckets;
-    std::map<std::array<int, 6>, bool> meets;
+    struct KeyHash {
+        size_t operator()(const std::array<int, 6>& k) const {
+            size_t h = 1469598103934665603ull;
+            for (int v : k)
+                h = (h ^ size_t(uint32_t(v))) * 1099511628211ull;
+            return h;
+        }
+    };
+    std::unordered_map<std::array<int, 6>, bool, KeyHash> meets;
 };
 
 } // namespace

@@ -347,8 +347,11 @@ e2e_sync() {
     e2e_wait_for "$E2E_TIMEOUT" _e2e_more_shots "$before" ||
         e2e_fail "$what: the game reported no screenshot within ${E2E_TIMEOUT}s of F12"
     ! _e2e_ended || _e2e_sync_lost "$what" "the game ended" || return 1
+    # The report of this press, the first after those before it: a press held past the key
+    # repeat's delay makes more, and on a full disk only the first of them has room.
     local report
-    report=$(grep -E '^(Screenshot saved to |Could not save the screenshot to )' "$E2E_LOG" | tail -n 1) || true
+    report=$(grep -E '^(Screenshot saved to |Could not save the screenshot to )' "$E2E_LOG" |
+        sed -n "$((before + 1))p") || true
     case "$report" in
     Could*) e2e_fail "$what: $report" ;;
     esac

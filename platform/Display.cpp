@@ -134,9 +134,10 @@ ScreenShape screen_shape(int mode, int desktop_w, int desktop_h, float desktop_r
         break;
     default:
         // The single-precision ratio against 4/3 in double: a 4:3 desktop takes the first branch.
+        // No ratio known (0 before the desktop is asked): the desktop's own size, or none.
         if (desktop_ratio > 4.0 / 3.0)
             s = {800, 600, int(desktop_h * double(desktop_ratio)), desktop_h};
-        else
+        else if (desktop_ratio > 0)
             s = {800, 600, desktop_w, int(desktop_w / double(desktop_ratio))};
         break;
     }

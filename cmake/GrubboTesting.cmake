@@ -3,7 +3,8 @@
 #   drawing  a real OpenGL context under the X display in DISPLAY (./test starts a private Xvfb)
 #   e2e      the real game under its own Xvfb, driven by key events
 #   sound    playback captured through ALSA's file plugin
-#   fuzz     the level-file fuzzer (built only with GRUBBO_FUZZ)
+#   fuzz     the fuzzers of the level files and of the media datafile check (built only by clang
+#            with the sanitizers, as in build-asan/)
 # Tests that find no display, no content or no fuzzer exit 77, which CTest shows as skipped.
 find_package(GTest REQUIRED)
 
@@ -51,3 +52,49 @@ function(grubbo_benchmark name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE grubbo_core benchmark::benchmark_main)
 endfunction()
+
+# Fuzz tests (libFuzzer): only a tree compiled by clang with the sanitizers builds them, as
+# ./test does in build-asan/; anywhere else each is a test that is skipped and says why. There
+# the game's code is compiled with the fuzzer's coverage counters (which only libFuzzer reads),
+# so the fuzzers are ordinary programs linking grubbo_core.
+set(GRUBBO_FUZZERS OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND GRUBBO_SANITIZE)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+  check_cxx_source_compiles([[
+    #include <cstddef>
+    #include <cstdint>
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }]]
+    GRUBBO_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(GRUBBO_HAVE_LIBFUZZER)
+    set(GRUBBO_FUZZERS ON)
+    target_compile_options(grubbo_core PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+#   grubbo_fuzz_test(name SOURCES source... CORPUS dir DEPENDS target... MAX_LEN bytes)
+# A fuzzer, and its test: 20000 runs from the seed corpus in CORPUS (made by the DEPENDS
+# targets), with a fixed seed. New inputs and any crash go to NAME_found/ in the test's build
+# directory, cleared at each run, so the corpus stays as the tools made it.
+function(grubbo_fuzz_test name)
+  cmake_parse_arguments(FUZZ "" "CORPUS;MAX_LEN" "SOURCES;DEPENDS" ${ARGN})
+  if(GRUBBO_FUZZERS)
+    add_executable(${name} ${FUZZ_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE grubbo_core grubbo_test_fuzz)
+    if(FUZZ_DEPENDS)
+      add_dependencies(${name} ${FUZZ_DEPENDS})
+    endif()
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+    add_test(NAME ${name}
+      COMMAND sh -c "rm -rf \"$2\" && mkdir -p \"$2\" && exec \"$0\" -runs=20000 -max_len=${FUZZ_MAX_LEN} -seed=1 -artifact_prefix=\"$2/\" \"$2\" \"$1\""
+        $<TARGET_FILE:${name}> ${FUZZ_CORPUS} ${found})
+  else()
+    add_test(NAME ${name}
+      COMMAND sh -c "echo 'the fuzzers are built only by clang with libFuzzer and the sanitizers: ./test fuzz builds and runs them in build-asan/'; exit 77")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS fuzz SKIP_RETURN_CODE 77)
+endfunction()
+

@@ -12,6 +12,7 @@
 #include "DatafileWriter.h"
 #include "Media.h"
 #include "platform/DatafileCheck.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ const std::vector<MediaEntry>& manifest() {
 }
 
 std::string scratch_path(const char* leaf) {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/grubbo-datafile-check-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    return dir + "/" + leaf;
+    static ScratchDir dir("datafile-check");
+    return dir.File(leaf);
 }
 
 struct Loaded {

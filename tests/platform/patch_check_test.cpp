@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Sound.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -34,21 +35,18 @@ std::string datafile(const std::vector<std::string>& objects) {
 class PatchCheck : public testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) / ("grubbo-patch-check-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Write("piano.pat", patch_head + std::string(100, 'x'));
         Write("kick.pat", patch_head + std::string(40, 'y'));
         Write("song.mid", "MThd\0\0\0\6");
         fs::create_directories(dir / "folder.pat");
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return Path(name);
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-    fs::path dir;
+    ScratchDir scratch{"patch-check"};
+    const fs::path dir = scratch.Path();
 };
 
 TEST_F(PatchCheck, IndexesAndDatafilesAreRefusedWithTheReason) {

@@ -14,20 +14,16 @@
 #include <string>
 
 #include "platform/ReadFile.h"
+#include "scratch_dir.h"
 
 namespace {
 
 class ReadFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/grubbo-readfile.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string At(const char* name) const { return dir + "/" + name; }
+    std::string At(const char* name) const { return scratch.File(name); }
 
-    std::string dir;
+    ScratchDir scratch{"readfile"};
+    const std::string& dir = scratch.Path();
 };
 
 // What stands where a file of the game belongs, made in the scratch folder.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display_check.h"
+#include "scratch_dir.h"
 #include "sound_support.h"
 #include "platform/Sound.h"
 
@@ -26,12 +27,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!test_display_available())
         return SKIP_EXIT;
-    char tmpl[] = "/tmp/grubbo-audio.XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        perror("mkdtemp");
-        return 1;
-    }
-    std::string dir = tmpl;
+    const ScratchDir scratch("audio");
+    const std::string& dir = scratch.Path();
     play_capture = dir + "/capture.raw";
     // A player's own Allegro settings that would pick no MIDI driver and a patch set that does not
     // exist: the game must still choose the software synthesiser with our patches.
@@ -56,8 +53,5 @@ int main(int argc, char** argv) {
         printf("install_sound: %s\n", allegro_error);
     int status = RUN_ALL_TESTS();
     remove_sound();
-    for (const char* f : {"/capture.raw", "/asound.conf", "/allegro.cfg", "/.allegrorc"})
-        std::remove((dir + f).c_str());
-    rmdir(dir.c_str());
     return status;
 }

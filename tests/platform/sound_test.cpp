@@ -14,6 +14,7 @@
 #include "Sfx.h"
 #include "Song.h"
 #include "sound_support.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ TEST(Sound, ASampleFromADatafileIsHeard) {
     SfxSample jump = sfx_synth("SND_JUMP");
     DatafileWriter w;
     ASSERT_TRUE(w.AddSample("SND_JUMP", jump.freq, jump.data)) << w.Error();
-    std::string path = testing::TempDir() + "grubbo_play_test.dat";
+    const ScratchDir scratch("sound");
+    std::string path = scratch.File("jump.dat");
     ASSERT_TRUE(w.Write(path)) << w.Error();
     DATAFILE* dat = load_datafile(path.c_str());
     std::remove(path.c_str());
@@ -204,7 +206,8 @@ TEST(Sound, EveryInstrumentAndDrumOfTheSongsIsHeard) {
                                  std::to_string(key) + " at velocity " + std::to_string(u.softest),
                              1, id, key, u.softest});
     }
-    std::string path = testing::TempDir() + "grubbo_instrument.mid";
+    const ScratchDir scratch("sound");
+    std::string path = scratch.File("instrument.mid");
     for (const Part& part : parts) {
         ::Song one;
         SongVoice voice;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gl_support.h"
+#include "scratch_dir.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
 #include "platform/Timer.h"
@@ -68,15 +69,14 @@ bool near(Rgb a, Rgb b) {
 
 class LoopFrame : public testing::Test {
   protected:
-    std::string dir, old_dir;
+    ScratchDir scratch{"loop"};
+    const std::string& dir = scratch.Path();
+    std::string old_dir;
     Timer timer;
     std::vector<int> keylist;
     Painter painter;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/grubbo-loop.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         old_dir = cwd;
@@ -92,9 +92,7 @@ class LoopFrame : public testing::Test {
         key[KEY_F12] = 0;
         activeScreens.clear();
         done = false;
-        remove("grubbo.bmp");
         EXPECT_EQ(chdir(old_dir.c_str()), 0);
-        rmdir(dir.c_str());
     }
 };
 
@@ -321,7 +319,8 @@ TEST_F(MusicRotation, WrapsAfterTheLastSongAndSkipsSongsThatFailedToLoad) {
 }
 
 TEST_F(MusicRotation, APlayingSongIsLeftAloneUntilItEnds) {
-    const std::string path = "/tmp/grubbo-rotation-" + std::to_string(getpid()) + ".mid";
+    const ScratchDir scratch("rotation");
+    const std::string path = scratch.File("long_note.mid");
     const std::vector<unsigned char> bytes = long_note_midi();
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

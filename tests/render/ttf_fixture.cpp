@@ -6,6 +6,8 @@
 #include <map>
 #include <unistd.h>
 
+#include "scratch_dir.h"
+
 namespace {
 
 // TrueType is big-endian throughout.
@@ -241,7 +243,6 @@ std::vector<FixtureGlyph> fixture_block_range(unsigned first, unsigned last, int
 }
 
 std::string fixture_path(const char* name) {
-    const char* dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/grubbo-render-" + std::to_string(getpid()) +
-           "-" + name;
+    static ScratchDir dir("render");
+    return dir.File(name);
 }

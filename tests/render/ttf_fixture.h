@@ -20,5 +20,5 @@ bool write_fixture_ttf(const std::string& path, const std::vector<FixtureGlyph>&
 std::vector<FixtureGlyph> fixture_block_range(unsigned first, unsigned last, int advance, int x0,
                                               int y0, int x1, int y1);
 
-// A scratch file name under the system's temporary directory, unique to this process.
+// A file in the test program's scratch folder, which goes when the program ends.
 std::string fixture_path(const char* name);

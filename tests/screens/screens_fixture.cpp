@@ -22,9 +22,7 @@ void ScreensTest::SetUp() {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldDir = cwd;
-    char tmpl[] = "/tmp/grubbo-screens-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = scratch.Path();
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
     if (!level)
@@ -73,7 +71,6 @@ void ScreensTest::TearDown() {
     activeScreens.clear();
     done = false;
     ASSERT_EQ(chdir(oldDir.c_str()), 0);
-    std::filesystem::remove_all(dir);
 }
 
 bool ScreensTest::Press(GameScreen& screen, std::vector<int> codes, float dt) {

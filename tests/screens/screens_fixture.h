@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "screens/Cutscene.h"
 
 // A highlighted entry, the keys of one frame, and the entry highlighted afterwards.
@@ -31,7 +32,8 @@ class ScreensTest : public testing::Test {
     static std::string LevelFile(int n);
     static int LevelColumns(int n) { return 300 + 10 * n; }
 
-    std::string dir;
+    ScratchDir scratch{"screens"};
+    std::string dir; // the scratch folder, the working directory during the test
     std::string oldDir;
     std::vector<int> frameKeys;
     ScriptLine savedReply{};

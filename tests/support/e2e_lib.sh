@@ -1,7 +1,7 @@
 # End-to-end test helpers: run the real game under a private Xvfb, drive it with real key
 # events and look at what it shows through its own F12 screenshot.
 #
-# Register a bash script with grubbo_e2e_test(name script.sh) in tests/<area>/CMakeLists.txt;
+# Register a bash script with grubbo_e2e_test(name script.sh) in tests/<folder>/CMakeLists.txt;
 # it runs with GRUBBO_BINARY, GRUBBO_RUN_DIR and GRUBBO_E2E_LIB set, and sources this file:
 #   . "${GRUBBO_E2E_LIB:?}"
 #   e2e_start_xvfb

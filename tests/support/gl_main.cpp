@@ -9,7 +9,7 @@
 #include "display_check.h"
 #include "gl_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GRUBBO_SANITIZE)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!test_display_available())
         return SKIP_EXIT;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(GRUBBO_SANITIZE)
     // Mesa's software rasteriser draws on this thread unless told otherwise: the tests draw
     // thousands of small frames, each costing less to draw than to hand to a pool of threads,
     // and a tile's pixels are the same whichever thread draws it. Not under the sanitizers:
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     allegro_gl_use_mipmapping(0);
     gl_test_reset();
     const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GRUBBO_SANITIZE)
     // Look for leaks now, while every library is still loaded: at exit Allegro unloads its
     // driver modules first, and allocations made there could no longer be named or suppressed.
     // This check replaces the one at exit; a leak ends the process with a report.

@@ -16,13 +16,15 @@
 #include "world/SceneryIndex.h"
 
 #include "level_snapshot.h"
+#include "scratch_dir.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
 std::string temp_path(const std::string& name) {
-    return testing::TempDir() + "world_" + name;
+    static const ScratchDir dir("level-file");
+    return dir.File(name);
 }
 
 Bytes read_file(const std::string& path) {

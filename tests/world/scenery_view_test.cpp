@@ -11,6 +11,7 @@
 
 #include "Crowding.h"
 #include "shipped_content.h"
+#include "scratch_dir.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
@@ -181,7 +182,8 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
     }
     const std::string refused = testing::internal::GetCapturedStdout();
     EXPECT_EQ(refused, "");
-    const std::string path = testing::TempDir() + "world_ten_times.map";
+    const ScratchDir scratch("scenery-view");
+    const std::string path = scratch.File("ten_times.map");
     testing::internal::CaptureStdout();
     ASSERT_TRUE(longer.Save(path.c_str()));
     Level back;
@@ -197,8 +199,9 @@ TEST_F(SceneryView, ALevelTenTimesAsLongKeepsAllItsScenery) {
 }
 
 TEST_F(SceneryView, ShippedLevelsSaveBackToTheSameBytes) {
-    const int levels = for_each_shipped_level([](int n, Level& lv) {
-        const std::string path = testing::TempDir() + "world_resaved.map";
+    const ScratchDir scratch("scenery-view");
+    const int levels = for_each_shipped_level([&scratch](int n, Level& lv) {
+        const std::string path = scratch.File("resaved.map");
         testing::internal::CaptureStdout();
         const bool saved = lv.Save(path.c_str());
         testing::internal::GetCapturedStdout();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "DatafileWriter.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -27,12 +28,8 @@ struct Datafile {
 };
 
 std::string scratch_path(const char* leaf) {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/grubbo-datafile-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    return dir + "/" + leaf;
+    static ScratchDir dir("datafile");
+    return dir.File(leaf);
 }
 
 std::string name_of(const DATAFILE& obj) {

@@ -14,6 +14,7 @@
 #include "world/Level.h"
 
 #include "shipped_content.h"
+#include "scratch_dir.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
 
@@ -392,7 +393,8 @@ TEST(LevelText, SkyGivesWayWhereAFrameWouldGetManyPiecesFromOffTheScreen) {
         Level made;
         std::string err;
         ASSERT_TRUE(compile(ground + "sky " + time + "\n", made, err, m)) << err;
-        const std::string path = testing::TempDir() + "leveltext_sky_walk.map";
+        const ScratchDir scratch("level-text");
+        const std::string path = scratch.File("sky_walk.map");
         testing::internal::CaptureStdout();
         ASSERT_TRUE(made.Save(path.c_str()));
         Level lv;

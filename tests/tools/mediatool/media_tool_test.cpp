@@ -7,16 +7,13 @@
 #include <unistd.h>
 
 #include "Media.h"
+#include "scratch_dir.h"
 
 namespace {
 
 std::string scratch_file(const std::string& leaf, const std::string& text) {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/grubbo-media-XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    const std::string path = dir + "/" + leaf;
+    static ScratchDir dir("media");
+    const std::string path = dir.File(leaf);
     std::ofstream(path) << text;
     return path;
 }

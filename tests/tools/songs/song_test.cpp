@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Song.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST(SongFile, AllegroLoadsTheTracksWeWrite) {
     std::vector<uint8_t> smf = song_write_smf(s);
     ASSERT_GE(smf.size(), 14u);
     EXPECT_EQ(std::string(smf.begin(), smf.begin() + 4), "MThd");
-    std::string path = testing::TempDir() + "grubbo_song_test.mid";
+    const ScratchDir scratch("song");
+    std::string path = scratch.File("song.mid");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));

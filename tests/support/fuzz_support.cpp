@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-#include <vector>
+
+#include "scratch_dir.h"
 
 namespace {
 
-std::string fuzzer, work_dir;
-std::vector<std::string> work_files;
+std::string fuzzer;
 
-void remove_work_files() {
-    for (const std::string& f : work_files)
-        remove(f.c_str());
-    rmdir(work_dir.c_str());
+// Made on first use; a static, so it goes when libFuzzer ends the run with exit().
+const ScratchDir& work_dir() {
+    static const ScratchDir dir("fuzz-" + fuzzer);
+    return dir;
 }
 
 } // namespace
@@ -24,16 +24,10 @@ void fuzz_start(const char* name) {
     fuzzer = name;
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         abort();
-    std::string dir = "/tmp/grubbo_fuzz_" + fuzzer + "_XXXXXX";
-    if (!mkdtemp(dir.data()))
-        abort();
-    work_dir = dir;
-    atexit(remove_work_files);
 }
 
 std::string fuzz_file(const char* file) {
-    work_files.push_back(work_dir + "/" + file);
-    return work_files.back();
+    return work_dir().File(file);
 }
 
 void fuzz_check(bool ok, const char* what) {

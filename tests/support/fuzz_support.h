@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-// Starts Allegro without a display and makes a scratch folder under
-// /tmp, removed at exit with every file fuzz_file names; name ("level", "datafile") starts
-// each failure message. Call once, from LLVMFuzzerInitialize.
+// Starts Allegro without a display and makes the scratch folder, which goes at exit with
+// everything in it; name ("level", "datafile") starts each failure message. Call once, from
+// LLVMFuzzerInitialize.
 void fuzz_start(const char* name);
-// The path of a file in the scratch folder, removed at exit.
+// The path of a file in the scratch folder.
 std::string fuzz_file(const char* file);
 // Ends the run with the message unless ok: abort, which libFuzzer reports with the input.
 void fuzz_check(bool ok, const char* what);

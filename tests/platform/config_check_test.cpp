@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/ConfigCheck.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ bool allegro_reads_in_time(const std::string& bytes) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string scratch_dir() {
-    char name[] = "/tmp/grubbo-configcheck-XXXXXX";
-    return mkdtemp(name) ? name : "";
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -123,8 +119,8 @@ TEST(ConfigText, AllegroReadsEveryTextTheCheckPasses) {
 }
 
 TEST(ConfigRead, OnlyPlainFilesOfTextAreRead) {
-    const std::string dir = scratch_dir();
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch("configcheck");
+    const std::string& dir = scratch.Path();
     write_file(dir + "/good.cfg", "[volume]\nmusic = 45\n");
     write_file(dir + "/bad.cfg", "\xfd\x96\x80\x97\xb8\xbd");
     mkdir((dir + "/folder.cfg").c_str(), 0700);
@@ -151,14 +147,13 @@ TEST(ConfigRead, OnlyPlainFilesOfTextAreRead) {
         else
             EXPECT_EQ(bytes, "");
     }
-    system(("rm -rf " + dir).c_str());
 }
 
 // Allegro's own order, seen with its reader: beside the executable, $ALLEGRO, ~/allegro.cfg,
 // ~/.allegrorc (which counts even as a folder), then the system's files.
 TEST(ConfigAllegroFile, TheFirstPresentInAllegrosOrderIsChosen) {
-    const std::string dir = scratch_dir();
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch("configcheck");
+    const std::string& dir = scratch.Path();
     const std::string exe = dir + "/exe", env = dir + "/env", home = dir + "/home";
     for (const std::string& d : {exe, env, home})
         mkdir(d.c_str(), 0700);
@@ -176,5 +171,4 @@ TEST(ConfigAllegroFile, TheFirstPresentInAllegrosOrderIsChosen) {
     EXPECT_EQ(config_allegro_file(exe, "", home.c_str()), home + "/allegro.cfg");
     write_file(exe + "/allegro.cfg", "");
     EXPECT_EQ(config_allegro_file(exe, env.c_str(), home.c_str()), exe + "/allegro.cfg");
-    system(("rm -rf " + dir).c_str());
 }

@@ -23,6 +23,15 @@ function(grubbo_gl_test name)
   target_link_libraries(${name} PRIVATE grubbo_core grubbo_test_gl GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS drawing RESOURCE_LOCK display SKIP_RETURN_CODE 77)
+  if(GRUBBO_SANITIZE)
+    # The display's driver modules stay loaded to the end, so the leak check at exit can name
+    # their functions and the suppressions that name them apply; the preloaded library comes
+    # before the sanitizer runtime, which is then not to object.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "LD_PRELOAD=set:$<TARGET_FILE:grubbo_keep_modules>"
+      "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+    add_dependencies(${name} grubbo_keep_modules)
+  endif()
 endfunction()
 
 # End-to-end tests: a bash script that sources tests/support/e2e_lib.sh, starts its own Xvfb and

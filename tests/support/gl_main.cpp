@@ -8,22 +8,17 @@
 
 #include "display_check.h"
 #include "gl_support.h"
-
-#if defined(GRUBBO_SANITIZE)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "render/Text.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!test_display_available())
         return SKIP_EXIT;
-#if !defined(GRUBBO_SANITIZE)
     // Mesa's software rasteriser draws on this thread unless told otherwise: the tests draw
     // thousands of small frames, each costing less to draw than to hand to a pool of threads,
-    // and a tile's pixels are the same whichever thread draws it. Not under the sanitizers:
-    // their leak check crashes while the rasteriser runs on this thread.
+    // and a tile's pixels are the same whichever thread draws it. Under the sanitizers the
+    // pool's threads, still there at exit, also crash the leak check now and then.
     setenv("LP_NUM_THREADS", "0", 0);
-#endif
     if (allegro_init() != 0 || install_allegro_gl() != 0) {
         fprintf(stderr, "cannot start Allegro/AllegroGL (is DISPLAY set?)\n");
         return 1;
@@ -40,11 +35,8 @@ int main(int argc, char** argv) {
     allegro_gl_use_mipmapping(0);
     gl_test_reset();
     const int result = RUN_ALL_TESTS();
-#if defined(GRUBBO_SANITIZE)
-    // Look for leaks now, while every library is still loaded: at exit Allegro unloads its
-    // driver modules first, and allocations made there could no longer be named or suppressed.
-    // This check replaces the one at exit; a leak ends the process with a report.
-    __lsan_do_leak_check();
-#endif
+    // As the game does at its end: the fonts' glyphs are kept until then, so the leak check at
+    // exit (under the sanitizers, after Allegro has stopped its threads) finds none left.
+    text_release_font_sources();
     return result;
 }

@@ -1,9 +1,9 @@
 #include "characters/Ghost.h"
 
-#include <alleggl.h>
-
 namespace {
-constexpr float GHOST_ALPHA = 0.4f; // seen through: the live pig always reads as the player
+// Grubbo's own colours at 40 % (102 of 255): seen through, so the live pig always reads as the
+// player's.
+constexpr SpriteTint GHOST_TINT{255, 255, 255, 102};
 } // namespace
 
 void Ghost::Start(const Replay& best) {
@@ -38,19 +38,6 @@ void Ghost::Follow(float levelTime) {
 void Ghost::Draw(int camX, int camY) {
     if (!active)
         return;
-    // The pictures are drawn with the texture's own colours; here the current colour's alpha
-    // is multiplied in, and the blending the game keeps on shows the scene through it.
-    GLfloat colour[4];
-    GLint mode = GL_MODULATE;
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-    const GLboolean blending = glIsEnabled(GL_BLEND);
-    glEnable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glColor4f(1, 1, 1, GHOST_ALPHA);
-    pig.Draw(nullptr, camX, camY);
-    glColor4fv(colour);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
-    if (!blending)
-        glDisable(GL_BLEND);
+    // The tint's alpha, with the blending the game keeps on, shows the scene through the pig.
+    pig.Draw(nullptr, camX, camY, GHOST_TINT);
 }

@@ -69,7 +69,7 @@ class Pig {
 
 // score + points, held at the largest (or smallest) int instead of overflowing.
 int score_add(int score, int points);
-// The henchpig's own colouring of the shared frames: a slate pig beside pink Grubbo, dark
+// The henchpig's own colouring of the shared frames: a violet-grey pig beside pink Grubbo, dark
 // enough to tell apart at a glance on sky, grass, hay and ice.
 constexpr SpriteTint HENCHPIG_TINT{150, 160, 235, 255};
 

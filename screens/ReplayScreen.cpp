@@ -135,16 +135,21 @@ bool ReplayScreen::Update(float dt) {
 
 void ReplayScreen::Draw(BITMAP* bmp) {
     game.Draw(bmp);
-    text_color(0, 0, 0);
-    if (ended && end == REPLAY_COMPLETE)
-        text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Level Complete!");
-    else if (ended && end == REPLAY_CAUGHT)
-        text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Caught!");
-    if (demo)
-        text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Demo - press any key for the title");
-    else
-        text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Replay of level%02d.map",
-                   int(run.level));
+    // Over the soil at the bottom of the screen as much as over the sky: on a light halo, as
+    // the HUD is.
+    for (const bool halos : {true, false}) {
+        text_halo_pass(halos);
+        text_color(0, 0, 0);
+        if (ended && end == REPLAY_COMPLETE)
+            text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Level Complete!");
+        else if (ended && end == REPLAY_CAUGHT)
+            text_print(fTitle, SCREEN_W / 2, SCREEN_H / 2, 1, "Caught!");
+        if (demo)
+            text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Demo - press any key for the title");
+        else
+            text_print(fMenu, SCREEN_W / 2, SCREEN_H - 48, 1, "Replay of level%02d.map",
+                       int(run.level));
+    }
 }
 
 float attract_idle_seconds() {

@@ -17,15 +17,9 @@ constexpr float SOFT_STRENGTH = 0.45f;
 constexpr float HALO_STRENGTH = 0.86f;
 constexpr unsigned char HALO_COLOUR[3] = {255, 248, 231}; // cream
 
-struct HaloQuad {
-    int x, y, w, h; // grown box relative to the pen, px; w 0: nothing
-    int advance;
-    float s0, t0, s1, t1;
-};
-
 struct Halo {
     GLuint texture = 0;
-    HaloQuad quads[HALO_LAST - HALO_FIRST + 1];
+    PackedGlyph quads[HALO_LAST - HALO_FIRST + 1];
 };
 
 std::map<const FONT*, Halo> halos;
@@ -70,7 +64,7 @@ bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyp
     int penX = 1, penY = 1;
     for (size_t i = 0; i < glyphs.size(); i++) {
         const InkedGlyph& g = glyphs[i];
-        HaloQuad& q = halo.quads[i];
+        PackedGlyph& q = halo.quads[i];
         q = {0, 0, 0, 0, g.advance, 0, 0, 0, 0};
         if (g.w <= 0 || g.h <= 0 || g.alpha.size() != size_t(g.w) * size_t(g.h))
             continue;
@@ -94,7 +88,7 @@ bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyp
         texH *= 2;
     std::vector<unsigned char> texels(size_t(HALO_WIDTH) * size_t(texH), 0);
     for (size_t i = 0; i < glyphs.size(); i++) {
-        HaloQuad& q = halo.quads[i];
+        PackedGlyph& q = halo.quads[i];
         if (!q.w)
             continue;
         for (int y = 0; y < q.h; y++)
@@ -144,23 +138,27 @@ bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, halo.texture);
     glColor4ub(HALO_COLOUR[0], HALO_COLOUR[1], HALO_COLOUR[2], 255);
+    glyph_quads_draw(halo.quads, x, y, text);
+    return true;
+}
+
+void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text) {
     glBegin(GL_QUADS);
     for (const char* c = text; *c; c++) {
-        const HaloQuad& q = halo.quads[*c - HALO_FIRST];
-        if (q.w) {
-            const float x0 = float(x + q.x), y0 = float(y + q.y);
-            const float x1 = x0 + float(q.w), y1 = y0 + float(q.h);
-            glTexCoord2f(q.s0, q.t0);
+        const PackedGlyph& g = table[*c - HALO_FIRST];
+        if (g.w) {
+            const float x0 = float(x + g.x), y0 = float(y + g.y);
+            const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
+            glTexCoord2f(g.s0, g.t0);
             glVertex2f(x0, y0);
-            glTexCoord2f(q.s1, q.t0);
+            glTexCoord2f(g.s1, g.t0);
             glVertex2f(x1, y0);
-            glTexCoord2f(q.s1, q.t1);
+            glTexCoord2f(g.s1, g.t1);
             glVertex2f(x1, y1);
-            glTexCoord2f(q.s0, q.t1);
+            glTexCoord2f(g.s0, g.t1);
             glVertex2f(x0, y1);
         }
-        x += q.advance;
+        x += g.advance;
     }
     glEnd();
-    return true;
 }

@@ -16,6 +16,17 @@ struct InkedGlyph {
 constexpr int HALO_FIRST = 32, HALO_LAST = 126; // the characters a halo is made for
 constexpr int HALO_REACH = 2;                   // px the halo reaches beyond a glyph's ink
 
+// A character of a texture of packed glyphs (the text's strip, a halo): its box relative to the
+// pen, and where it lies in the texture.
+struct PackedGlyph {
+    int x, y, w, h; // px; w 0: nothing to draw
+    int advance;    // px
+    float s0, t0, s1, t1;
+};
+// Draws text as one batch of quads from a table of packed glyphs for HALO_FIRST to HALO_LAST,
+// with their texture bound; the caller has checked that every character is in the table.
+void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text);
+
 // Called by text_load_font with the converted font's context current: makes the halo texture
 // from the glyphs of HALO_FIRST to HALO_LAST, in order. False when it cannot be made.
 bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs);

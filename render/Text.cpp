@@ -207,11 +207,9 @@ namespace {
 constexpr int STRIP_FIRST = 32, STRIP_LAST = 126;
 constexpr int STRIP_WIDTH = 512; // texels; rows are added as needed
 
-struct StripGlyph {
-    int x, y, w, h; // the inked box within the character's cell, px; w 0: nothing to draw
-    int advance;    // px
-    float s0, t0, s1, t1;
-};
+// Each character's inked box within its cell, and its place in the strip.
+using StripGlyph = PackedGlyph;
+static_assert(STRIP_FIRST == HALO_FIRST && STRIP_LAST == HALO_LAST, "one table of characters");
 
 struct GlyphStrip {
     GLuint texture = 0;
@@ -453,24 +451,7 @@ bool print_strip(FONT* f, int x, int y, const char* text) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, strip.texture);
-    glBegin(GL_QUADS);
-    for (const char* c = text; *c; c++) {
-        const StripGlyph& g = strip.glyphs[*c - STRIP_FIRST];
-        if (g.w) {
-            const float x0 = float(x + g.x), y0 = float(y + g.y);
-            const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
-            glTexCoord2f(g.s0, g.t0);
-            glVertex2f(x0, y0);
-            glTexCoord2f(g.s1, g.t0);
-            glVertex2f(x1, y0);
-            glTexCoord2f(g.s1, g.t1);
-            glVertex2f(x1, y1);
-            glTexCoord2f(g.s0, g.t1);
-            glVertex2f(x0, y1);
-        }
-        x += g.advance;
-    }
-    glEnd();
+    glyph_quads_draw(strip.glyphs, x, y, text);
     return true;
 }
 

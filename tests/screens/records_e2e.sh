@@ -108,6 +108,21 @@ play() { # WAIT SHOT
     e2e_key Escape
 }
 
+# Plays the hen house slower than the record t1: a run is slower after more frames of waiting,
+# but on a loaded machine a frame may count less, so it waits longer (wait frames, doubled)
+# until it is.
+play_slower() { # AREA_SHOT SHOT
+    local t
+    while :; do
+        to_the_hen_house "$1"
+        play "$wait" "$2"
+        read -r t _ < <(last_finish)
+        [ "$t" -gt "$t1" ] && return 0
+        [ "$wait" -lt 320 ] || e2e_fail "no run slower than $t1 hundredths after $wait frames"
+        wait=$((wait * 2))
+    done
+}
+
 # Regions of the 800 x 600 screen: this run's figures end at 384, the best ones start at 416,
 # both on the rows at 350 and 374; the news at 404; the area choice's first row at 350.
 RUN="200 346 385 396" BEST="415 346 760 396" NEWS="250 402 550 430" AREA_BEST="330 348 560 367"
@@ -160,17 +175,9 @@ read -r t1 best1 news1 < <(last_finish)
 [ "$(region dark first $NEWS)" -gt 60 ] || e2e_fail "no word of the new record"
 
 e2e_step "copy A plays it again slower: the old record stays"
-# A run is slower after more frames of waiting; on a loaded machine a frame may count less, so
-# wait longer until it is.
 wait=20
-while :; do
-    to_the_hen_house area_again
-    play "$wait" second
-    read -r t2 best2 news2 < <(last_finish)
-    [ "$t2" -gt "$t1" ] && break
-    [ "$wait" -lt 320 ] || e2e_fail "no run slower than $t1 hundredths after $wait frames"
-    wait=$((wait * 2))
-done
+play_slower area_again second
+read -r t2 best2 news2 < <(last_finish)
 [ "$news2" = 0 ] && [ "$best2" = "$t1" ] || e2e_fail "the slower run changed the record: $(grep '^Level 0' "$E2E_LOG" | tail -n 1)"
 [ "$(file_record)" = "$t1" ] || e2e_fail "after the slower run the file holds $(file_record)"
 [ "$(region dark area_again $AREA_BEST)" -gt 30 ] || e2e_fail "the area choice shows no best time"
@@ -183,14 +190,8 @@ e2e_key Escape Return
 status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy A did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "copy A ended with status $status"
 use_copy B
-while :; do
-    to_the_hen_house area_b
-    play "$wait" copy_b
-    read -r t3 best3 news3 < <(last_finish)
-    [ "$t3" -gt "$t1" ] && break
-    [ "$wait" -lt 320 ] || e2e_fail "no run slower than $t1 hundredths after $wait frames"
-    wait=$((wait * 2))
-done
+play_slower area_b copy_b
+read -r t3 best3 news3 < <(last_finish)
 [ "$news3" = 0 ] && [ "$best3" = "$t1" ] || e2e_fail "copy B lost copy A's record: $(grep '^Level 0' "$E2E_LOG" | tail -n 1)"
 [ "$(file_record)" = "$t1" ] || e2e_fail "after copy B the file holds $(file_record)"
 [ "$(region differ first copy_b $BEST)" = 0 ] || e2e_fail "copy B shows another best"

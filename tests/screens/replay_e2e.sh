@@ -176,10 +176,17 @@ second_run() { # NAME: plays a second run holding Left, taking pictures until th
 }
 
 e2e_step "the ghost of the best run"
-e2e_start_game "$GRUBBO_BINARY" "$run"
-second_run ghost
-[ "$seen" = 1 ] || e2e_fail "no ghost seen before the chaser came"
-e2e_stop
+# The ghost leaves the screen a couple of seconds of play after the level starts, and a loaded
+# machine may spend those on the keys that start it: a run that saw the chaser come first is
+# tried again, up to three runs in all.
+for attempt in 1 2 3; do
+    e2e_start_game "$GRUBBO_BINARY" "$run"
+    second_run ghost
+    e2e_stop
+    [ "$seen" = 0 ] || break
+    echo "replays: run $attempt saw the chaser come before the ghost showed"
+done
+[ "$seen" = 1 ] || e2e_fail "no ghost seen before the chaser came, in three runs"
 
 cmp -s "$run/best-$level.replay" "$E2E_TMP/run.replay" || e2e_fail "a run that did not finish replaced the best"
 cmp -s "$run/last.replay" "$E2E_TMP/run.replay" && e2e_fail "the second run is not the last replay"

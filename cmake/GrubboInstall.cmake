@@ -29,15 +29,13 @@ install(TARGETS grubbo RUNTIME DESTINATION ${GRUBBO_INSTALL_GAMESDIR})
 
 if(GRUBBO_CONTENT)
   # Only what the game reads: a run folder may also hold a player's high score or screenshot.
-  set(songs piggies backussr birthday taxman obladida monkey while_my)
-  set(song_files)
-  foreach(song ${songs})
-    list(APPEND song_files ${GRUBBO_RUN_DIR}/media/${song}.mid)
-  endforeach()
+  list(TRANSFORM GRUBBO_SONGS PREPEND ${GRUBBO_RUN_DIR}/media/ OUTPUT_VARIABLE song_files)
+  list(TRANSFORM song_files APPEND .mid)
   install(FILES ${GRUBBO_RUN_DIR}/media/grubbo.dat ${song_files}
     DESTINATION ${GRUBBO_INSTALL_DATADIR}/media)
-  install(FILES ${GRUBBO_RUN_DIR}/level00.map ${GRUBBO_RUN_DIR}/level01.map
-                ${GRUBBO_RUN_DIR}/level02.map ${GRUBBO_RUN_DIR}/level03.map
+  list(TRANSFORM GRUBBO_LEVELS PREPEND ${GRUBBO_RUN_DIR}/ OUTPUT_VARIABLE level_files)
+  list(TRANSFORM level_files APPEND .map)
+  install(FILES ${level_files}
     DESTINATION ${GRUBBO_INSTALL_DATADIR})
   install(DIRECTORY ${GRUBBO_RUN_DIR}/demos/ DESTINATION ${GRUBBO_INSTALL_DATADIR}/demos)
   # The patches from a SoundFont with their licence, or the freepats index: whichever the build made.

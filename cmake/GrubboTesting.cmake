@@ -52,7 +52,7 @@ function(grubbo_e2e_test name script)
     LABELS "e2e;${E2E_LABELS}"
     TIMEOUT ${E2E_TIMEOUT}
     SKIP_RETURN_CODE 77
-    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/support/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;${E2E_ENVIRONMENT}")
+    ENVIRONMENT "GRUBBO_BINARY=$<TARGET_FILE:grubbo>;GRUBBO_VERSION=${PROJECT_VERSION};GRUBBO_RUN_DIR=${GRUBBO_RUN_DIR};GRUBBO_E2E_LIB=${CMAKE_SOURCE_DIR}/tests/support/e2e_lib.sh;E2E_CLOSE_WINDOW=$<TARGET_FILE:e2e_close_window>;${E2E_ENVIRONMENT}")
 endfunction()
 
 # Benchmarks (Google Benchmark): built with the rest, run by hand, never part of the test run.

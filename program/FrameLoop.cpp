@@ -60,7 +60,7 @@ void loop_report_gl_errors() {
 void load_songs() {
     for (int i = 0; i < SONG_COUNT; i++) {
         char name[32];
-        snprintf(name, sizeof name, "media/%s.mid", songfile[i]);
+        snprintf(name, sizeof name, "media/%s.mid", SONG_NAMES[i]);
         // Allegro opens the song by its name and would wait on a FIFO for ever.
         std::string why;
         midi[i] = readfile_check(name, why) ? load_midi(name) : nullptr;

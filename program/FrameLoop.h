@@ -5,15 +5,13 @@
 #include <allegro.h>
 #include <vector>
 
+#include "GameContent.h" // the songs (SONG_COUNT, SONG_NAMES), made from cmake/GrubboContent.cmake
 #include "platform/Paths.h"
 #include "screens/Screen.h"
 
 class Timer;
 
-constexpr int SONG_COUNT = 7;
-
-extern MIDI* midi[SONG_COUNT];
-extern const char* songfile[SONG_COUNT];
+extern MIDI* midi[SONG_COUNT]; // loaded from media/SONG_NAMES[i].mid
 extern int currentSong;
 
 // Whole program: start-up (the settings file read, the display opened in full screen or a window

@@ -28,8 +28,6 @@
 // Plain values first: constant-initialised, ready before any constructor runs.
 bool done = false;
 MIDI* midi[SONG_COUNT] = {};
-const char* songfile[SONG_COUNT] = {"piggies",  "backussr", "birthday", "taxman",
-                                    "obladida", "monkey",   "while_my"};
 int currentSong = -1;
 std::atomic<int> speed_counter{0};
 

@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "GameContent.h" // LEVEL_COUNT, made from cmake/GrubboContent.cmake
 #include "characters/Ghost.h"
 #include "characters/Pig.h"
 #include "characters/Replay.h"
 #include "screens/Screen.h"
 
-constexpr int AREA_COUNT = 3;  // hen house, horse pastures, apple orchard
-constexpr int FINAL_LEVEL = 3; // the farmhouse
+constexpr int AREA_COUNT = 3;                // hen house, horse pastures, apple orchard
+constexpr int FINAL_LEVEL = LEVEL_COUNT - 1; // the farmhouse
 
 class Game : public GameScreen {
   public:

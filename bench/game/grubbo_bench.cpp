@@ -59,7 +59,7 @@
 namespace {
 
 constexpr const char* BARE_TITLE = "grubbo bench bare window";
-constexpr const char* GAME_TITLE = "Grubbo the Hog v1.1";
+constexpr const char* GAME_TITLE = "Grubbo the Hog v" GRUBBO_VERSION;
 constexpr int LEVELS = 4;
 
 FILE* report = stdout; // the figures; the game's own progress lines go to /dev/null

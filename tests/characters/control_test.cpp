@@ -6,6 +6,7 @@
 #include <string>
 
 #include "characters/Pig.h"
+#include "characters/PigTuning.h"
 #include "screens/EndOfLevel.h"
 #include "program/FrameLoop.h"
 #include "world/Food.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr float DT = 0.01f;
-constexpr float LOSS_INTERVAL = 0.0016666667f;
 
 using ControlTest = CharactersTest;
 
@@ -86,11 +86,11 @@ TEST_F(ControlTest, SpeedIsLimitedAfterTheStep) {
         float vx0;
         bool left, right;
         float vx;
-    } cases[] = {{760, false, true, 750},
-                 {-800, true, false, -750},
-                 {749, false, true, 750},
-                 {700, false, true, 702.5f},
-                 {-749, true, false, -750}};
+    } cases[] = {{PIG_SPEED_LIMIT + 10, false, true, PIG_SPEED_LIMIT},
+                 {-PIG_SPEED_LIMIT - 50, true, false, -PIG_SPEED_LIMIT},
+                 {PIG_SPEED_LIMIT - 1, false, true, PIG_SPEED_LIMIT},
+                 {PIG_SPEED_LIMIT - 50, false, true, PIG_SPEED_LIMIT - 50 + PIG_RUN_ACCEL * DT},
+                 {1 - PIG_SPEED_LIMIT, true, false, -PIG_SPEED_LIMIT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.vx0);
         player = Pig();

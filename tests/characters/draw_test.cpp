@@ -214,7 +214,7 @@ float tilt_on_column(size_t i) {
 TEST_F(DrawTest, TiltedPigStandsOnTheSteepestSlopesOfEveryShippedLevel) {
     MarkedFrames marked;
     int levels = 0;
-    for (int n = 0; n < 4; n++) {
+    for (int n = 0; n < LEVEL_COUNT; n++) {
         if (!load_shipped_level(n, *level))
             continue;
         levels++;

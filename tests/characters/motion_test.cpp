@@ -164,7 +164,7 @@ TEST_F(MotionTest, JumpOnlyWithinFivePixelsOfTheSurface) {
         player.x = 400;
         player.y = 600 + c.offset;
         player.Jump(player.x);
-        EXPECT_EQ(player.vy, c.jumps ? -750.0f : 0.0f);
+        EXPECT_EQ(player.vy, c.jumps ? JUMP_SPEED : 0.0f);
     }
 }
 

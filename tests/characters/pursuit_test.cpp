@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "characters/Pig.h"
+#include "characters/PigTuning.h"
 #include "screens/Cutscene.h"
 #include "screens/Game.h"
 #include "program/FrameLoop.h"
@@ -72,19 +73,24 @@ TEST_F(PursuitTest, RunsOnAFasterClockAndDoublesItFarBehind) {
     struct {
         float dx;
         float clock;
-    } cases[] = {{-100, 1.1f}, {-2048, 1.1f}, {-2048.5f, 2.2f}, {3000, 2.2f}};
+    } cases[] = {{-100, CHASER_CLOCK},
+                 {-CATCH_UP_DISTANCE, CHASER_CLOCK},
+                 {-CATCH_UP_DISTANCE - 0.5f, 2 * CHASER_CLOCK},
+                 {3000, 2 * CHASER_CLOCK}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         place(c.dx, -5000);
         chaser.UpdateChaser(DT, player, game.playTime);
-        EXPECT_NEAR(chaser.vy, 1250 * c.clock * DT, EPS);
+        EXPECT_NEAR(chaser.vy, GRAVITY * c.clock * DT, EPS);
     }
 }
 
 TEST_F(PursuitTest, SpeedIsLimited) {
     struct {
         float dx, vx0, vx;
-    } cases[] = {{-3000, 1000, 937.5f}, {3000, -1000, -937.5f}, {-100, 930, 934.125f}};
+    } cases[] = {{-3000, 1000, CHASER_SPEED_LIMIT},
+                 {3000, -1000, -CHASER_SPEED_LIMIT},
+                 {-100, 930, 930 + CHASER_RUN_ACCEL * CHASER_CLOCK * DT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vx0);
         place(c.dx, -300, c.vx0);
@@ -151,7 +157,7 @@ TEST_F(PursuitTest, HeldAboveTheLevelForTheFirstThreeSeconds) {
         game.playTime = c.clock;
         chaser.UpdateChaser(DT, player, game.playTime);
         if (c.held) {
-            EXPECT_EQ(chaser.y, -500);
+            EXPECT_EQ(chaser.y, HOLD_Y);
             EXPECT_EQ(chaser.vx, 0);
             EXPECT_EQ(chaser.vy, 0);
             EXPECT_NEAR(chaser.x, 3000, EPS) << "its travel is undone";

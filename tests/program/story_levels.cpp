@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "GameContent.h"
 #include "world/Level.h"
 
 constexpr int LEVEL_COLUMNS = 7;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "story_levels: cannot start Allegro\n");
         return 1;
     }
-    for (int n = 0; n < 4; n++) {
+    for (int n = 0; n < LEVEL_COUNT; n++) {
         Level lv;
         const int ground = n == CATCH_LEVEL ? START_Y : GROUND_Y;
         for (int c = 0; c < LEVEL_COLUMNS; c++)

@@ -2,7 +2,8 @@
 # events and look at what it shows through its own F12 screenshot.
 #
 # Register a bash script with grubbo_e2e_test(name script.sh) in tests/<folder>/CMakeLists.txt;
-# it runs with GRUBBO_BINARY, GRUBBO_RUN_DIR and GRUBBO_E2E_LIB set, and sources this file:
+# it runs with GRUBBO_BINARY, GRUBBO_VERSION, GRUBBO_RUN_DIR and GRUBBO_E2E_LIB set, and sources
+# this file:
 #   . "${GRUBBO_E2E_LIB:?}"
 #   e2e_start_xvfb
 #   run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
@@ -39,7 +40,7 @@ E2E_LOG=
 E2E_SHOT=                                # the game's last screenshot file, after e2e_sync
 E2E_STEP=                                # what the script is doing, named by e2e_fail
 E2E_TIMEOUT=${E2E_TIMEOUT:-120}          # s without progress before a wait gives up
-E2E_WINDOW_TITLE="Grubbo the Hog v1.1"
+E2E_WINDOW_TITLE="Grubbo the Hog v${GRUBBO_VERSION:?the game's version, from the project (set by CMake)}"
 E2E_NAME=$(basename "${0%.sh}")
 E2E_LOG_DIR=${E2E_LOG_DIR:-$PWD}
 E2E_XDOTOOL_LOG=$E2E_LOG_DIR/$E2E_NAME.xdotool.log

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameContent.h"
 #include "render/GlCompat.h"
 #include "platform/Datafile.h"
 #include "world/Level.h"
@@ -32,7 +33,7 @@ inline bool load_shipped_level(int n, Level& lv) {
 // that names it; returns how many loaded (none: the build has no content).
 template <typename Look> int for_each_shipped_level(Look look) {
     int levels = 0;
-    for (int n = 0; n < 4; n++) {
+    for (int n = 0; n < LEVEL_COUNT; n++) {
         Level lv;
         if (!load_shipped_level(n, lv))
             continue;

@@ -117,7 +117,7 @@ TEST(LevelViews, SkyIsNotEmptyInTheOpeningNorInTheBusiestView) {
     gl_install_textures();
     Level* const savedLevel = level;
     const char* shots = getenv("GRUBBO_SHOTS_DIR");
-    for (int n = 0; n < 4; n++) {
+    for (int n = 0; n < LEVEL_COUNT; n++) {
         char name[32];
         snprintf(name, sizeof name, "level%02d", n);
         SCOPED_TRACE(name);

@@ -109,7 +109,7 @@ TEST(TerrainBands, ShippedLevelsDrawAsPerColumn) {
     if (!media.loaded())
         GTEST_SKIP() << "no media at " << media.path;
     player.x = -100000; // far away: the food lies still
-    for (int n = 0; n < 4; n++) {
+    for (int n = 0; n < LEVEL_COUNT; n++) {
         const std::string name = shipped_level_path(n);
         Level lv;
         ASSERT_TRUE(load_shipped_level(n, lv)) << name;

@@ -6,6 +6,7 @@
 
 #include "Bot.h"
 #include "characters/Pig.h"
+#include "characters/PigTuning.h"
 #include "world/Level.h"
 
 namespace {
@@ -154,12 +155,12 @@ TEST_F(PersonTest, JumpsAtARiseOnlyOnceItIsInViewAndAReactionTimeLater) {
         rules.reaction = c.reaction;
         const BotRun r = person_play(3, rules);
         ASSERT_GE(r.jumps, 1);
-        // Seen within one frame of entering the view, then reaction s at 750 px/s; the tap is
+        // Seen within one frame of entering the view, then reaction s at full speed; the tap is
         // read by the first frame at or after it goes down.
         const float seen = float(MOUND_X - (rules.screenW - 3 * rules.screenW / 4));
-        const float frame = 750 * rules.maxFrame;
-        EXPECT_GE(r.firstJumpX, seen + 750 * c.reaction - frame);
-        EXPECT_LE(r.firstJumpX, seen + 750 * c.reaction + 2 * frame);
+        const float frame = PIG_SPEED_LIMIT * rules.maxFrame;
+        EXPECT_GE(r.firstJumpX, seen + PIG_SPEED_LIMIT * c.reaction - frame);
+        EXPECT_LE(r.firstJumpX, seen + PIG_SPEED_LIMIT * c.reaction + 2 * frame);
     }
     PersonRules blind;
     blind.riseMin = 1000;

@@ -1,7 +1,7 @@
 // Every global object of the game, defined here so that their construction order is fixed:
 // activeScreens, menu, game, cutscene, endoflevel, replayScreen, records, player, chaser, joystick.
-// Destruction runs in reverse, after Allegro has shut down; the menu's destructor then writes the
-// high score.
+// Destruction runs in reverse, after Allegro has shut down (the high score is written before,
+// by grubbo_main's shutdown and by the ending).
 #include <alleggl.h>
 
 #include "characters/Pig.h"

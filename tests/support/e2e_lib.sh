@@ -28,6 +28,21 @@
 # Everything the library starts (Xvfb, the game, the scratch directory) is cleaned up when the
 # script exits. A script that needs its own EXIT trap should call e2e_cleanup from it.
 # Key names are xdotool's (X keysyms): Up, Down, Left, Right, Return, Escape, space, F12.
+#
+# The helpers (each described where it is defined below):
+#   the run        e2e_start_xvfb [WxH], e2e_stop_xvfb, e2e_make_rundir DIR,
+#                  e2e_start_game BINARY RUNDIR [ARG...], e2e_launch_game BINARY RUNDIR [ARG...],
+#                  e2e_find_window, e2e_close_window, e2e_dismiss_message [SECONDS],
+#                  e2e_wait_exit [SECONDS], e2e_stop, e2e_cleanup
+#   keys           e2e_key KEY..., e2e_keydown KEY..., e2e_keyup KEY..., e2e_sync [--may-end] [WHAT],
+#                  e2e_run_right COUNT
+#   waiting        e2e_wait_for SECONDS CHECK..., e2e_wait_log PATTERN [SECONDS],
+#                  e2e_wait_level_loads COUNT, e2e_level_loads
+#   looking        e2e_screenshot OUT, e2e_pixel IMAGE X Y, e2e_image_size IMAGE, e2e_window_size,
+#                  e2e_hiscore FILE
+#   failing        e2e_step WHAT..., e2e_fail MESSAGE...
+# Set for the script: E2E_TMP (its scratch folder), E2E_LOG (the game's output), E2E_WIN (its
+# window), E2E_SHOT (the last screenshot), E2E_WINDOW_TITLE, E2E_TIMEOUT.
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/grubbo-e2e.XXXXXX")
 E2E_XVFB_PID=
@@ -40,7 +55,7 @@ E2E_LOG=
 E2E_SHOT=                                # the game's last screenshot file, after e2e_sync
 E2E_STEP=                                # what the script is doing, named by e2e_fail
 E2E_TIMEOUT=${E2E_TIMEOUT:-120}          # s without progress before a wait gives up
-E2E_WINDOW_TITLE="Grubbo the Hog v${GRUBBO_VERSION:?the game's version, from the project (set by CMake)}"
+E2E_WINDOW_TITLE="Grubbo the Hog v${GRUBBO_VERSION:?set by CMake to the project version}"
 E2E_NAME=$(basename "${0%.sh}")
 E2E_LOG_DIR=${E2E_LOG_DIR:-$PWD}
 E2E_XDOTOOL_LOG=$E2E_LOG_DIR/$E2E_NAME.xdotool.log

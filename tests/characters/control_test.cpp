@@ -41,7 +41,7 @@ TEST_F(ControlTest, HeldKeysBecomeIntentions) {
         key[KEY_LEFT] = c.left;
         key[KEY_RIGHT] = c.right;
         key[KEY_SPACE] = c.space;
-        EXPECT_FALSE((player.UpdatePig(DT, input_read_pig()) != PigOutcome::Running));
+        EXPECT_EQ(player.UpdatePig(DT, input_read_pig()), PigOutcome::Running);
         EXPECT_EQ(player.wantLeft, c.left);
         EXPECT_EQ(player.wantRight, c.right);
         EXPECT_EQ(player.wantJump, c.space);
@@ -128,7 +128,7 @@ TEST_F(ControlTest, ALevelWithNoColumnsNeverEnds) {
     player.x = 0;
     key[KEY_RIGHT] = 1;
     for (int i = 0; i < 10; i++)
-        EXPECT_FALSE((player.UpdatePig(DT, input_read_pig()) != PigOutcome::Running));
+        EXPECT_EQ(player.UpdatePig(DT, input_read_pig()), PigOutcome::Running);
     EXPECT_TRUE(activeScreens.empty());
 }
 

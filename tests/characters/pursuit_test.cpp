@@ -130,11 +130,11 @@ TEST_F(PursuitTest, ContactDrainsFoodAndOnlyTheNextEmptyFrameEndsTheGame) {
     player.y -= 300;
     player.carried[1] = 1;
     player.score = 500;
-    EXPECT_FALSE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
+    EXPECT_EQ(chaser.UpdateChaser(DT, player, game.playTime), PigOutcome::Running);
     EXPECT_EQ(player.carried[1], 0);
     EXPECT_EQ(player.score, 430);
     EXPECT_TRUE(activeScreens.empty());
-    EXPECT_TRUE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
+    EXPECT_EQ(chaser.UpdateChaser(DT, player, game.playTime), PigOutcome::Caught);
 }
 
 TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
@@ -142,7 +142,7 @@ TEST_F(PursuitTest, ContactDoesNothingWithinTheFirstFiveSeconds) {
     player.y -= 300;
     player.carried[0] = 5;
     game.playTime = 4.9f;
-    EXPECT_FALSE((chaser.UpdateChaser(DT, player, game.playTime) != PigOutcome::Running));
+    EXPECT_EQ(chaser.UpdateChaser(DT, player, game.playTime), PigOutcome::Running);
     EXPECT_EQ(player.carried[0], 5);
 }
 

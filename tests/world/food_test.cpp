@@ -124,7 +124,7 @@ TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
     a.moving = true;
     a.collectable = false;
     a.vx = INFINITY;
-    EXPECT_FALSE((a.Update(0.02f, player.x, player.y) != FoodStep::Keeps));
+    EXPECT_EQ(a.Update(0.02f, player.x, player.y), FoodStep::Keeps);
     EXPECT_FLOAT_EQ(a.vy, 25);
     EXPECT_EQ(a.x, PIG_X);
     EXPECT_FLOAT_EQ(a.y, PIG_Y + 0.5f);
@@ -133,7 +133,7 @@ TEST(AppleUpdate, ThrownItemsFallAndOnlyFiniteStepsMove) {
 TEST(AppleUpdate, LyingItemsFarAwayStayPut) {
     place_pig();
     Food a = item_at(500, 0);
-    EXPECT_FALSE((a.Update(0.5f, player.x, player.y) != FoodStep::Keeps));
+    EXPECT_EQ(a.Update(0.5f, player.x, player.y), FoodStep::Keeps);
     EXPECT_EQ(a.x, PIG_X + 500);
     EXPECT_EQ(a.vx, 0);
 }

@@ -269,7 +269,7 @@ TEST(FoodOnScreen, ThrownItemsGoThreeScreensFromThePig) {
         a.y = player.y + c.dy;
         a.moving = true;
         a.collectable = false;
-        EXPECT_EQ((a.Update(0.0001f, player.x, player.y) != FoodStep::Keeps), c.removed)
+        EXPECT_EQ(a.Update(0.0001f, player.x, player.y) != FoodStep::Keeps, c.removed)
             << c.dx << "," << c.dy;
     }
 }

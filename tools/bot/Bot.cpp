@@ -42,9 +42,9 @@ bool ground_rises_ahead() {
 // look-ahead puts back only what the pigs change). 1: level complete, -1: caught, 0: on.
 int play_frame() {
     game.playTime += BOT_STEP;
-    if ((player.UpdatePig(BOT_STEP, input_read_pig()) != PigOutcome::Running))
+    if (player.UpdatePig(BOT_STEP, input_read_pig()) != PigOutcome::Running)
         return 1;
-    if ((chaser.UpdateChaser(BOT_STEP, player, game.playTime) != PigOutcome::Running))
+    if (chaser.UpdateChaser(BOT_STEP, player, game.playTime) != PigOutcome::Running)
         return -1;
     return 0;
 }

@@ -72,15 +72,19 @@ bool setup_screen(bool want_fullscreen) {
 
     set_sky_palette();
 
-    if (data) {
+    // The datafile is kept over a display change while the file is the one loaded; one
+    // written or replaced since is loaded and checked again.
+    if (data && !datafile_unchanged()) {
         printf("Unloading datafile at 0x%" PRIxPTR "\n", reinterpret_cast<uintptr_t>(data));
         unload_datafile(data);
         data = nullptr;
     }
-    data = datafile_load_checked();
-    // The title shows no pictures: their textures wait for the first one drawn, and the
-    // pixels the file gives again then.
-    datafile_release_pixels(data);
+    if (!data) {
+        data = datafile_load_checked();
+        // The title shows no pictures: their textures wait for the first one drawn, and the
+        // pixels the file gives again then.
+        datafile_release_pixels(data);
+    }
     gl_install_textures_on_first_draw();
 
     allegro_gl_set_allegro_mode();

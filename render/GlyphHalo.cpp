@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -50,11 +51,22 @@ std::vector<unsigned char> grow(const InkedGlyph& g) {
 
 } // namespace
 
-bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs) {
-    glyph_halo_forget(converted);
+namespace {
+
+// A halo's quads and texels, made once per font source: a display change only uploads them
+// to its new context.
+struct HaloImage {
+    bool made = false;
+    Halo halo; // texture 0
+    int texH = 0;
+    std::vector<unsigned char> texels;
+};
+std::map<std::string, HaloImage> images; // by font source
+
+bool make_image(const std::vector<InkedGlyph>& glyphs, HaloImage& image) {
     if (glyphs.size() != size_t(HALO_LAST - HALO_FIRST + 1))
         return false;
-    Halo halo;
+    Halo& halo = image.halo;
     std::vector<std::vector<unsigned char>> grown(glyphs.size());
     std::vector<std::pair<int, int>> at(glyphs.size(), {0, 0});
     // Shelves of grown glyphs, each with a blank texel before and above it.
@@ -99,13 +111,30 @@ bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyp
         q.t0 = float(at[i].second) / float(texH);
         q.t1 = float(at[i].second + q.h) / float(texH);
     }
+    image.texH = texH;
+    image.texels = std::move(texels);
+    image.made = true;
+    return true;
+}
+
+} // namespace
+
+bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs,
+                      const std::string& key) {
+    glyph_halo_forget(converted);
+    HaloImage fresh;
+    HaloImage& image = key.empty() ? fresh : images[key];
+    if (!image.made && !make_image(glyphs, image))
+        return false;
+    Halo halo = image.halo;
+    const int texH = image.texH;
     GLint unpack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     glGenTextures(1, &halo.texture);
     glBindTexture(GL_TEXTURE_2D, halo.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, HALO_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 texels.data());
+                 image.texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <string>
 #include <vector>
 
 // One glyph's inked box within its character cell (px) and its coverage, row by row.
@@ -28,8 +29,12 @@ struct PackedGlyph {
 void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text);
 
 // Called by text_load_font with the converted font's context current: makes the halo texture
-// from the glyphs of HALO_FIRST to HALO_LAST, in order. False when it cannot be made.
-bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs);
+// from the glyphs of HALO_FIRST to HALO_LAST, in order. False when it cannot be made. The key
+// names the font's source (as glyph_batch_learn's does): a key made before takes the halo made
+// then, uploaded to the current context, and the glyphs are not read; an empty key is made
+// afresh.
+bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyphs,
+                      const std::string& key);
 // Forgets a font and deletes its texture, before the font is destroyed.
 void glyph_halo_forget(const FONT* converted);
 // Draws the halo of text with the pen at (x, y), a light cream blended over what is there, and

@@ -232,9 +232,19 @@ bool covers_printable_ascii(FONT* f) {
 // Glyph cells of an 8-bit colour font hold palette indices; AllegroGL's alpha textures hold
 // the palette's grey at 8 bits.
 // The inked glyphs are left in inked, for the font's halo.
-bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip, std::vector<InkedGlyph>& inked) {
+struct StripImage {
+    bool made = false;
+    GlyphStrip strip; // texture 0
+    int texH = 0;
+    std::vector<unsigned char> texels;
+    std::vector<InkedGlyph> inked;
+};
+
+bool make_strip_image(FONT* f, const RGB* pal, StripImage& image) {
     if (!covers_printable_ascii(f))
         return false;
+    GlyphStrip& strip = image.strip;
+    std::vector<InkedGlyph>& inked = image.inked;
     const int cellH = text_height(f);
     BitmapPtr cell(create_bitmap_ex(8, 4 * cellH + 8, cellH));
     if (!cell || cellH <= 0)
@@ -297,13 +307,23 @@ bool make_strip(FONT* f, const RGB* pal, GlyphStrip& strip, std::vector<InkedGly
         sg.t0 = float(at[i].second) / float(texH);
         sg.t1 = float(at[i].second + g.h) / float(texH);
     }
+    image.texH = texH;
+    image.texels = std::move(texels);
+    image.made = true;
+    return true;
+}
+
+// The strip's texture in the current context.
+bool upload_strip(const StripImage& image, GlyphStrip& strip) {
+    strip = image.strip;
+    const int texH = image.texH;
     GLint unpack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     glGenTextures(1, &strip.texture);
     glBindTexture(GL_TEXTURE_2D, strip.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, STRIP_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 texels.data());
+                 image.texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -323,6 +343,7 @@ namespace {
 struct Source {
     FONT* font;
     PALETTE pal;
+    StripImage strip; // made at the first conversion
 };
 std::map<std::string, Source> sources;
 
@@ -379,12 +400,17 @@ FONT* text_load_font(const char* filename, int size) {
         // A font at this address before was destroyed, and its strip with it.
         strips.erase(converted);
         glyph_batch_learn(converted, key);
+        // The strip's and the halo's texels are made once per source, and uploaded to each
+        // new context.
+        StripImage unkept;
+        StripImage& image = known != sources.end() ? known->second.strip : unkept;
+        if (!image.made)
+            make_strip_image(loaded, pal, image);
         GlyphStrip strip;
-        std::vector<InkedGlyph> inked;
-        if (make_strip(loaded, pal, strip, inked))
+        if (image.made && upload_strip(image, strip))
             strips[converted] = strip;
-        if (inked.size() == size_t(HALO_LAST - HALO_FIRST + 1))
-            glyph_halo_learn(converted, inked);
+        if (image.inked.size() == size_t(HALO_LAST - HALO_FIRST + 1))
+            glyph_halo_learn(converted, image.inked, key);
         else
             glyph_halo_forget(converted);
     }

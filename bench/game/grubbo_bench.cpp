@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <ext/stdio_filebuf.h>
 #include <fstream>
 #include <iostream>
@@ -541,10 +542,48 @@ using Clock = std::chrono::steady_clock;
 
 // Starts a process and waits until its window shows the sky (and, for the game, the title).
 // Returns the seconds that took, or a negative value; the process is left running in *pid.
+// A copy of the build's run folder for the game's and the bare window's starts: what the game
+// writes into its run folder (its high score on reaching the menu, ...) goes with the copy, and
+// the build's run folder stays as the build made it (end-to-end tests read it).
+class ScratchRun {
+  public:
+    ScratchRun() {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/grubbo-bench-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return;
+        path = pattern;
+        std::error_code failed;
+        std::filesystem::copy(GRUBBO_RUN_DIR, path, std::filesystem::copy_options::recursive,
+                              failed);
+        if (failed) {
+            fprintf(stderr, "grubbo_bench: cannot copy the run folder: %s\n",
+                    failed.message().c_str());
+            Remove();
+        }
+    }
+    ~ScratchRun() { Remove(); }
+    ScratchRun(const ScratchRun&) = delete;
+    ScratchRun& operator=(const ScratchRun&) = delete;
+    // Empty when the copy could not be made.
+    const std::string& Path() const { return path; }
+
+  private:
+    void Remove() {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+        path.clear();
+    }
+    std::string path;
+};
+
+const char* scratch_run_dir = GRUBBO_RUN_DIR; // where the game and the bare window start
+
 double start_and_wait(Display* dpy, const char* path, const char* arg, const char* title,
                       bool wantTitle, pid_t* pid) {
     const auto t0 = Clock::now();
-    *pid = spawn(path, arg, GRUBBO_RUN_DIR);
+    *pid = spawn(path, arg, scratch_run_dir);
     while (Clock::now() - t0 < std::chrono::seconds(30)) {
         const Window w = find_window(dpy, DefaultRootWindow(dpy), title);
         if (w && title_shown(dpy, w, wantTitle))
@@ -672,6 +711,13 @@ void process_figures(const char* self) {
         fprintf(report, "no X display for the process figures\n");
         return;
     }
+    const ScratchRun run;
+    if (run.Path().empty()) {
+        fprintf(report, "no scratch run folder for the process figures\n");
+        XCloseDisplay(dpy);
+        return;
+    }
+    scratch_run_dir = run.Path().c_str();
     XSetErrorHandler(ignore_x_errors);
     // The game's window at the screen's own size on any display, as the bare window and the
     // title probe (title_shown) are.
@@ -706,6 +752,7 @@ void process_figures(const char* self) {
         }
     }
     XCloseDisplay(dpy);
+    scratch_run_dir = GRUBBO_RUN_DIR;
 
     std::sort(starts.begin(), starts.end());
     if (!starts.empty())

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafile_cases.h"
 #include "DatafileWriter.h"
 #include "Media.h"
+#include "platform/Datafile.h"
 #include "platform/DatafileCheck.h"
 #include "scratch_dir.h"
 
@@ -148,4 +155,115 @@ TEST(DatafileCheck, EachHeaderByteFlippedIsRefusedOrLoadsSafely) {
             SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(mask) + ": " + why);
             EXPECT_EQ(why.find("could not load"), std::string::npos);
         }
+}
+
+namespace {
+
+// The shipped datafile copied into a scratch run folder, made the working directory while the
+// object lives.
+class ScratchRunFolder {
+  public:
+    ScratchRunFolder() : dir("datafile-kept") {
+        EXPECT_EQ(mkdir(dir.File("media").c_str(), 0755), 0);
+        Copy(GRUBBO_RUN_DIR "/media/grubbo.dat", dir.File("media/grubbo.dat"));
+        char here[4096];
+        if (getcwd(here, sizeof here))
+            back = here;
+        EXPECT_EQ(chdir(dir.Path().c_str()), 0);
+    }
+    ~ScratchRunFolder() {
+        if (!back.empty()) {
+            EXPECT_EQ(chdir(back.c_str()), 0);
+        }
+    }
+    static void Copy(const std::string& from, const std::string& to) {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        EXPECT_TRUE(in && out) << from << " -> " << to;
+    }
+    std::string File(const char* leaf) const { return dir.File(leaf); }
+
+  private:
+    ScratchDir dir;
+    std::string back;
+};
+
+void unload(DATAFILE* d) {
+    if (d)
+        unload_datafile(d);
+}
+
+} // namespace
+
+TEST(DatafileKept, OnlyTheFileLastCheckedCountsAsUnchanged) {
+    // Each way the file can change between two display changes; after each, the next checked
+    // load takes the new file as the one to compare with.
+    struct Change {
+        const char* name;
+        void (*make)(const ScratchRunFolder&);
+    } const changes[] = {
+        {"the same bytes written over it in place",
+         [](const ScratchRunFolder& run) {
+             ScratchRunFolder::Copy(GRUBBO_RUN_DIR "/media/grubbo.dat",
+                                    run.File("media/grubbo.dat"));
+         }},
+        {"replaced by a copy renamed over it",
+         [](const ScratchRunFolder& run) {
+             ScratchRunFolder::Copy(GRUBBO_RUN_DIR "/media/grubbo.dat", run.File("media/new.dat"));
+             EXPECT_EQ(
+                 rename(run.File("media/new.dat").c_str(), run.File("media/grubbo.dat").c_str()),
+                 0);
+         }},
+        {"its times set back after a write",
+         [](const ScratchRunFolder& run) {
+             struct stat st;
+             ASSERT_EQ(stat(run.File("media/grubbo.dat").c_str(), &st), 0);
+             ScratchRunFolder::Copy(GRUBBO_RUN_DIR "/media/grubbo.dat",
+                                    run.File("media/grubbo.dat"));
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             EXPECT_EQ(utimensat(AT_FDCWD, run.File("media/grubbo.dat").c_str(), times, 0), 0);
+         }},
+    };
+    const ScratchRunFolder run;
+    unload(datafile_load_checked());
+    EXPECT_TRUE(datafile_unchanged());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // Change times are kept to the clock's tick: a change must come after one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        change.make(run);
+        EXPECT_FALSE(datafile_unchanged());
+        unload(datafile_load_checked());
+        EXPECT_TRUE(datafile_unchanged());
+    }
+}
+
+TEST(DatafileKept, PixelsReloadedFromTheUnchangedFileAndADamagedReplacementRefused) {
+    const ScratchRunFolder run;
+    DATAFILE* kept = datafile_load_checked();
+    datafile_release_pixels(kept);
+    DATAFILE* pixels = datafile_reload_pixels();
+    ASSERT_TRUE(pixels);
+    bool any = false;
+    for (int i = 0; pixels[i].type != DAT_END; i++)
+        any |= pixels[i].type == DAT_BITMAP && bitmap_has_pixels(pixels[i].dat);
+    EXPECT_TRUE(any);
+    unload(pixels);
+    // The file damaged after it was checked: the reload checks it again and refuses it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::fstream f(run.File("media/grubbo.dat"),
+                       std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(0);
+        f << "damaged!";
+    }
+    // The refusal is printed on standard output, sent where the death test reads.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            datafile_reload_pixels();
+        },
+        [](int status) { return status != 0; }, "Could not load the pictures and sounds");
+    unload(kept);
 }

@@ -38,7 +38,7 @@ class SetupScreen : public testing::Test {
     void TearDown() override { EXPECT_EQ(chdir(old_dir.c_str()), 0); }
 };
 
-TEST_F(SetupScreen, OpensAWindowAndReloadsEverythingEachTime) {
+TEST_F(SetupScreen, OpensAWindowEachTimeAndKeepsTheDatafileWhileItIsUnchanged) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(setup_screen(0), 0);
     const std::string first = testing::internal::GetCapturedStdout();
@@ -53,11 +53,13 @@ TEST_F(SetupScreen, OpensAWindowAndReloadsEverythingEachTime) {
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(gl_test_pixel(5, 300), (Rgb{8, 191, 233})) << "cleared to the sky blue";
 
+    const DATAFILE* const loaded = data;
     testing::internal::CaptureStdout();
     EXPECT_EQ(setup_screen(0), 0);
     const std::string second = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(second.rfind("Unloading datafile at 0x", 0), 0u) << second;
-    EXPECT_NE(data, nullptr);
+    // The file has not changed since it was loaded and checked: the same datafile goes on.
+    EXPECT_EQ(second.find("Unloading datafile"), std::string::npos) << second;
+    EXPECT_EQ(data, loaded);
     EXPECT_NE(fMenu, nullptr);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -97,6 +99,18 @@ Screens draw_every_picture_and_font() {
     text_print(fTitle, 10, 10, 0, "%s", text);
     text_print(fMenu, 10, 80, 0, "%s", text);
     text_print(fDialog, 10, 120, 0, "%s", text);
+    // The HUD's way: halos first, then the text from the fonts' own strips, on a dark ground.
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(60, 40, 20);
+    glRecti(0, 200, SCREEN_W, 400);
+    for (const bool halos : {true, false}) {
+        text_halo_pass(halos);
+        text_color(0, 0, 0);
+        text_print_batched(fTitle, 10, 210, 0, "%s", text);
+        text_print_batched(fMenu, 10, 280, 0, "%s", text);
+        text_print_right_batched(fDialog, SCREEN_W - 10, 320, "%s", text);
+    }
+    text_halo_pass(false);
     shots.push_back(gl_test_screen());
     return shots;
 }
@@ -134,7 +148,7 @@ TEST_F(SetupScreen, EveryPictureAndFontDrawsTheSameAfterADisplayChange) {
     for (size_t n = 0; n < reference.size(); n++) {
         const bool fonts = n + 1 == reference.size();
         SCOPED_TRACE(fonts ? "the fonts" : "pictures, screen " + std::to_string(n + 1));
-        EXPECT_GT(lit_pixels(reference[n]), reference[n].size() / (fonts ? 200 : 20))
+        EXPECT_GT(lit_pixels(reference[n]), reference[n].size() / (fonts ? 100 : 20))
             << "nothing much drawn";
         EXPECT_TRUE(first[n] == reference[n]) << "the first opening differs";
         EXPECT_TRUE(again[n] == reference[n]) << "after the display change";

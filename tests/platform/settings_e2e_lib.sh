@@ -31,15 +31,15 @@ PY
 }
 
 # Presses KEY on an item that opens the display anew (the shape, full screen): waits for the
-# game to load its datafile into the new display, finds its window again (it may be a new one)
-# and waits for a frame of it.
+# new display to be set up (its frame pacing chosen, the last step), finds its window again (it
+# may be a new one) and waits for a frame of it.
 settings_display_key() { # KEY
     local before
-    before=$(grep -c '^Unloading datafile' "$E2E_LOG")
+    before=$(grep -c '^Frame pacing:' "$E2E_LOG")
     _e2e_xdotool key --window "$E2E_WIN" "$1" || e2e_fail "key $1: xdotool could not send it"
     e2e_wait_for 60 _settings_reopened "$before" || e2e_fail "key $1: the display did not open again"
     e2e_sync "key $1"
 }
 _settings_reopened() { # COUNT
-    [ "$(grep -c '^Unloading datafile' "$E2E_LOG")" -gt "$1" ] && _e2e_find_window && [ -n "$E2E_WIN" ]
+    [ "$(grep -c '^Frame pacing:' "$E2E_LOG")" -gt "$1" ] && _e2e_find_window && [ -n "$E2E_WIN" ]
 }

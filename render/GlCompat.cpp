@@ -2,6 +2,7 @@
 
 #include <alleggl.h>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Datafile.h"
 
@@ -68,7 +69,41 @@ void gl_setcolor(int color) {
     glColor3ub(getr(color), getg(color), getb(color));
 }
 
+namespace {
+
+struct HeldVertex {
+    int x, y, color;
+};
+bool polygons_held = false;
+std::vector<HeldVertex> held_triangles; // three vertices each, in drawing order
+
+void draw_held_polygons() {
+    if (held_triangles.empty())
+        return;
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_TRIANGLES);
+    int colour = -1;
+    for (const HeldVertex& v : held_triangles) {
+        if (v.color != colour || &v == &held_triangles.front()) {
+            gl_setcolor(v.color);
+            colour = v.color;
+        }
+        glVertex2i(v.x, v.y);
+    }
+    glEnd();
+    held_triangles.clear();
+}
+
+} // namespace
+
+void gl_hold_polygons(bool on) {
+    if (!on)
+        draw_held_polygons();
+    polygons_held = on;
+}
+
 static void draw_flat_quad(GLenum mode, int x1, int y1, int x2, int y2, int color) {
+    draw_held_polygons();
     glDisable(GL_TEXTURE_2D);
     glBegin(mode);
     gl_setcolor(color);
@@ -88,6 +123,12 @@ void gl_rect(BITMAP*, int x1, int y1, int x2, int y2, int color) {
 }
 
 void gl_polygon(BITMAP*, int vertices, int* points, int color) {
+    if (polygons_held) {
+        for (int i = 1; i + 1 < vertices; i++)
+            for (int k : {0, i, i + 1})
+                held_triangles.push_back({points[2 * k], points[2 * k + 1], color});
+        return;
+    }
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_POLYGON);
     gl_setcolor(color);

@@ -24,6 +24,11 @@ void gl_setcolor(int color);
 void gl_rectfill(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);
 void gl_rect(BITMAP* bmp, int x1, int y1, int x2, int y2, int color);
 void gl_polygon(BITMAP* bmp, int vertices, int* points, int color);
+// While on, gl_polygon's polygons are held as the triangles the driver cuts them into (a fan
+// from the first vertex) and drawn together in one draw, in order, when it is turned off or
+// before the next gl_rectfill or gl_rect: the terrain's hundreds of small polygons a frame then
+// cost one draw instead of one each, with the same pixels. Nothing else may be drawn meanwhile.
+void gl_hold_polygons(bool on);
 
 void gl_draw_sprite(BITMAP* bmp, BITMAP* sprite, int x, int y);
 void gl_draw_sprite_ex(int index, int x, int y);

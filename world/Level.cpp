@@ -373,10 +373,12 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
     const int last = std::min(n - 1, start + 7 + SCREEN_W / COLUMN_WIDTH);
     {
         const OpaqueFill opaque;
+        gl_hold_polygons(true);
         BandRun run;
         for (int i = start; i < last; i++)
             draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
         draw_bands(bmp, run, camY);
+        gl_hold_polygons(false);
     }
     // Only food that can show: a lying item far off the screen costs nothing.
     if (foodIndex.Size() != food.size())

@@ -71,27 +71,27 @@ void gl_setcolor(int color) {
 
 namespace {
 
-struct HeldVertex {
-    int x, y, color;
-};
+// The held triangles' corners and colours, three of each a triangle, in drawing order.
 bool polygons_held = false;
-std::vector<HeldVertex> held_triangles; // three vertices each, in drawing order
+std::vector<GLint> held_corners;
+std::vector<GLubyte> held_colours;
+int held_last_colour = 0;
 
 void draw_held_polygons() {
-    if (held_triangles.empty())
+    if (held_corners.empty())
         return;
     glDisable(GL_TEXTURE_2D);
-    glBegin(GL_TRIANGLES);
-    int colour = -1;
-    for (const HeldVertex& v : held_triangles) {
-        if (v.color != colour || &v == &held_triangles.front()) {
-            gl_setcolor(v.color);
-            colour = v.color;
-        }
-        glVertex2i(v.x, v.y);
-    }
-    glEnd();
-    held_triangles.clear();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_INT, 0, held_corners.data());
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, held_colours.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(held_corners.size() / 2));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // The current colour is left as drawing the polygons one by one leaves it.
+    gl_setcolor(held_last_colour);
+    held_corners.clear();
+    held_colours.clear();
 }
 
 } // namespace
@@ -125,8 +125,12 @@ void gl_rect(BITMAP*, int x1, int y1, int x2, int y2, int color) {
 void gl_polygon(BITMAP*, int vertices, int* points, int color) {
     if (polygons_held) {
         for (int i = 1; i + 1 < vertices; i++)
-            for (int k : {0, i, i + 1})
-                held_triangles.push_back({points[2 * k], points[2 * k + 1], color});
+            for (int k : {0, i, i + 1}) {
+                held_corners.insert(held_corners.end(), {points[2 * k], points[2 * k + 1]});
+                held_colours.insert(held_colours.end(), {GLubyte(getr(color)), GLubyte(getg(color)),
+                                                         GLubyte(getb(color))});
+            }
+        held_last_colour = color;
         return;
     }
     glDisable(GL_TEXTURE_2D);

@@ -49,6 +49,13 @@ bool ReplayScreen::Start(const Replay& replay, const std::string& label, bool is
     ended = false;
     endShown = 0;
     end = REPLAY_UNFINISHED;
+    replay_ready_play(replay);
+    printf("%s started: %s\n", demo ? "Demo" : "Replay", name.c_str());
+    screen_switch(this);
+    return true;
+}
+
+void replay_ready_play(const Replay& replay) {
     // The play screen as a level load leaves it, recording nothing and showing no ghost.
     game.currentLevel = replay.level;
     game.camX = game.camY = 0;
@@ -57,9 +64,6 @@ bool ReplayScreen::Start(const Replay& replay, const std::string& label, bool is
     game.recordingDue = game.recordingOn = false;
     game.ghost.Stop();
     replay_setup(replay);
-    printf("%s started: %s\n", demo ? "Demo" : "Replay", name.c_str());
-    screen_switch(this);
-    return true;
 }
 
 void ReplayScreen::Finish() {

@@ -52,6 +52,11 @@ class ReplayScreen : public GameScreen {
 
 extern ReplayScreen replayScreen;
 
+// Readies the play screen to play the replay on its level (already loaded as the current
+// one): the screen as a level load leaves it, recording nothing and showing no ghost, and the
+// pigs and random numbers as the replay starts.
+void replay_ready_play(const Replay& replay);
+
 // s of game time without input on the title before a demo starts: 30, or GRUBBO_ATTRACT_SECONDS.
 float attract_idle_seconds();
 // Called by the title menu every frame with whether the frame had any input: after

@@ -60,13 +60,7 @@ struct Played {
 // Loads the level and plays the demo through Game::Play, as the replay screen does.
 Played play(const Replay& demo, Level& lv) {
     level = &lv;
-    game.currentLevel = demo.level;
-    game.camX = game.camY = 0;
-    game.playTime = 0;
-    game.foodEaten = 0;
-    game.recordingDue = game.recordingOn = false;
-    game.ghost.Stop();
-    replay_setup(demo);
+    replay_ready_play(demo);
     Played p;
     int32_t end = REPLAY_UNFINISHED;
     for (const ReplayFrame& f : demo.frames) {

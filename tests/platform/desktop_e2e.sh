@@ -24,21 +24,13 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 # A fresh run folder holding the known score in a file of SIZE bytes (4, or 6 to be rewritten).
 fresh_run() {
     run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
-    python3 -c 'import sys; open(sys.argv[1],"wb").write(int(sys.argv[2]).to_bytes(int(sys.argv[3]),"little"))' \
-        "$run/grubbo.hi" "$best" "$1"
+    e2e_write_hiscore "$run/grubbo.hi" "$best" "$1"
 }
 score_is() { # WHAT SIZE: grubbo.hi holds the known score in SIZE bytes
     local got
     read -r size score < <(e2e_hiscore "$run/grubbo.hi")
     got="$size $score"
     [ "$got" = "$2 $best" ] || e2e_fail "$1: grubbo.hi holds $size bytes, score $score"
-}
-into_play() {
-    e2e_key Return space space space space space space space space
-    e2e_key Return
-    e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "the hen house was not loaded"
-    e2e_key space space space space space
-    e2e_keydown Right
 }
 
 report=$E2E_TMP/report
@@ -48,7 +40,7 @@ xkill_run() { # PLACE N
     e2e_start_xvfb
     fresh_run 4
     e2e_start_game "$GRUBBO_BINARY" "$run"
-    [ "$1" = menu ] || into_play
+    [ "$1" = menu ] || e2e_into_hen_house
     e2e_step "X server killed on the $1, run $2"
     local sent status took
     sent=$(now)
@@ -69,7 +61,7 @@ windowgone_run() { # PLACE
     [ -n "$E2E_XVFB_PID" ] || e2e_start_xvfb
     fresh_run 6
     e2e_start_game "$GRUBBO_BINARY" "$run"
-    [ "$1" = menu ] || into_play
+    [ "$1" = menu ] || e2e_into_hen_house
     e2e_step "window destroyed on the $1"
     local sent status
     sent=$(now)
@@ -88,7 +80,7 @@ quit_run() { # PLACE N
     printf '#!/bin/sh\nexec env --default-signal=QUIT "%s" "$@"\n' "$GRUBBO_BINARY" >"$E2E_TMP/quit.sh"
     chmod +x "$E2E_TMP/quit.sh"
     e2e_start_game "$E2E_TMP/quit.sh" "$run"
-    [ "$1" = menu ] || into_play
+    [ "$1" = menu ] || e2e_into_hen_house
     e2e_step "SIGQUIT on the $1, run $2"
     local sent status
     sent=$(now)
@@ -119,23 +111,6 @@ quiet_key() {
         quiet_sync "key $k"
     done
 }
-dark_pixels() { # BMP X0 Y0 X1 Y1: pixels of text and outlines in the region
-    python3 - "$@" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-n = 0
-for y in range(y0, y1):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(x0, x1):
-        p = off + row * stride + x * bpp
-        n += data[p] + data[p + 1] + data[p + 2] < 200
-print(n)
-PY
-}
 
 # OUTPUT: how the game is started ("nostdout", "nostderr" or "head"), through a wrapper that
 # sets its descriptors up and records its own status.
@@ -161,7 +136,7 @@ EOF
     quiet_key Return space space space space space space space space Return
     quiet_key space space space space space
     cp "$run/grubbo.bmp" "$E2E_TMP/play.bmp"
-    [ "$(dark_pixels "$E2E_TMP/play.bmp" 20 20 160 70)" -ge 40 ] || e2e_fail "no play screen with its HUD"
+    [ "$(e2e_count_pixels "$E2E_TMP/play.bmp" dark 20 20 160 70)" -ge 40 ] || e2e_fail "no play screen with its HUD"
     e2e_step "$how: Exit"
     quiet_key Escape Escape
     xdotool key --window "$E2E_WIN" Return 2>>"$E2E_XDOTOOL_LOG" || true

@@ -16,18 +16,8 @@ now() { date +%s.%N; }
 # Starts a game on a fresh copy of the run folder holding a known high score.
 start() {
     run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
-    python3 -c 'import sys; open(sys.argv[1],"wb").write(int(sys.argv[2]).to_bytes(4,"little"))' \
-        "$run/grubbo.hi" "$best"
+    e2e_write_hiscore "$run/grubbo.hi" "$best"
     e2e_start_game "$GRUBBO_BINARY" "$run"
-}
-
-# From the menu into play on the hen house, the pig running.
-into_play() {
-    e2e_key Return space space space space space space space space
-    e2e_key Return
-    e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "the hen house was not loaded"
-    e2e_key space space space space space
-    e2e_keydown Right
 }
 
 times=$E2E_TMP/times
@@ -36,7 +26,7 @@ for place in menu play; do
     for sig in $signals; do
         for i in $(seq 1 "$runs"); do
             start
-            [ "$place" = menu ] || into_play
+            [ "$place" = menu ] || e2e_into_hen_house
             sent=$(now)
             kill -s "$sig" "$E2E_GAME_PID"
             status=$(e2e_wait_exit "$limit") || e2e_fail "SIG$sig on the $place, run $i: still running after ${limit}s"

@@ -31,26 +31,6 @@ print(n)
 PY
 }
 
-# Pixels of text and outlines (dark) or of the built-in font's yellow lines in a region.
-count() { # BMP KIND X0 Y0 X1 Y1
-    python3 - "$@" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-kind = sys.argv[2]; x0, y0, x1, y1 = map(int, sys.argv[3:7])
-n = 0
-for y in range(y0, y1):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(x0, x1):
-        p = off + row * stride + x * bpp
-        b, g, r = data[p], data[p + 1], data[p + 2]
-        n += (r + g + b < 200) if kind == "dark" else (r > 180 and g > 180 and b < 90)
-print(n)
-PY
-}
-
 # The window's place and size on the root window: "X Y WIDTH HEIGHT".
 placed() {
     xwininfo -id "$E2E_WIN" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -112,7 +92,7 @@ for part in menu line; do
     d=$(differ "$E2E_TMP/scaled_$part.bmp" "$E2E_TMP/plain_$part.bmp")
     [ "$d" = 0 ] || e2e_fail "the $part at scale 2 differs from scale 1 in $d pixels"
 done
-[ "$(count "$E2E_TMP/plain_line.bmp" dark 0 0 800 600)" -gt 1000 ] || e2e_fail "the opening shows little"
+[ "$(e2e_count_pixels "$E2E_TMP/plain_line.bmp" dark 0 0 800 600)" -gt 1000 ] || e2e_fail "the opening shows little"
 quit
 
 e2e_step "a 1024 x 768 desktop, the tall shape"
@@ -136,7 +116,7 @@ e2e_screenshot "$E2E_TMP/tall.bmp"
 [ "$(e2e_image_size "$E2E_TMP/tall.bmp")" = "800 1280" ] ||
     e2e_fail "the tall screenshot is $(e2e_image_size "$E2E_TMP/tall.bmp")"
 # The high score (at three quarters of the height) and the credits (the last line) are drawn.
-[ "$(count "$E2E_TMP/tall.bmp" dark 320 950 480 980)" -ge 40 ] || e2e_fail "no high score line"
-[ "$(count "$E2E_TMP/tall.bmp" yellow 0 1270 400 1280)" -ge 60 ] || e2e_fail "no credits line"
+[ "$(e2e_count_pixels "$E2E_TMP/tall.bmp" dark 320 950 480 980)" -ge 40 ] || e2e_fail "no high score line"
+[ "$(e2e_count_pixels "$E2E_TMP/tall.bmp" yellow 0 1270 400 1280)" -ge 60 ] || e2e_fail "no credits line"
 quit
 echo "window_e2e: passed"

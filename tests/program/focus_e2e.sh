@@ -19,24 +19,6 @@ stop_thief() {
 }
 trap stop_thief EXIT
 
-count_dark() { # BMP X0 Y0 X1 Y1: pixels of text and outlines in the region
-    python3 - "$@" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-n = 0
-for y in range(y0, y1):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(x0, x1):
-        p = off + row * stride + x * bpp
-        n += data[p] + data[p + 1] + data[p + 2] < 200
-print(n)
-PY
-}
-
 # The play time the game printed when it paused for the Nth time, in hundredths of a second.
 PAUSED='^Paused: the window lost the focus \(play time ([0-9]+):([0-9]{2})\.([0-9]{2})\)\.$'
 paused_at() { # N
@@ -45,9 +27,9 @@ paused_at() { # N
 }
 pauses() { grep -cE "$PAUSED" "$E2E_LOG" || true; }
 menu_on_resume() { # BMP STEP: the menu, its marker "-->" left of "Resume Game", not "New Game"
-    [ "$(count_dark "$1" 300 150 500 310)" -ge 400 ] || e2e_fail "$2: the menu is not shown"
-    [ "$(count_dark "$1" 160 166 220 186)" -ge 15 ] || e2e_fail "$2: no marker at \"Resume Game\""
-    [ "$(count_dark "$1" 160 146 220 164)" -lt 5 ] || e2e_fail "$2: the marker is at \"New Game\""
+    [ "$(e2e_count_pixels "$1" dark 300 150 500 310)" -ge 400 ] || e2e_fail "$2: the menu is not shown"
+    [ "$(e2e_count_pixels "$1" dark 160 166 220 186)" -ge 15 ] || e2e_fail "$2: no marker at \"Resume Game\""
+    [ "$(e2e_count_pixels "$1" dark 160 146 220 164)" -lt 5 ] || e2e_fail "$2: the marker is at \"New Game\""
 }
 
 e2e_start_xvfb

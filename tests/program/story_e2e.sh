@@ -23,27 +23,9 @@ shot() { # NAME: F12 screenshot into the scratch area, kept as PNG when asked
     fi
 }
 
-# Counts pixels of a screenshot region: "dark" (text, outlines, the arrow), "yellow" (the
-# built-in font lines) or "sky" (the clear colour).
+# Counts pixels of a kind in a region of the screenshot NAME (e2e_count_pixels's kinds).
 count() { # NAME KIND X0 Y0 X1 Y1
-    python3 - "$E2E_TMP/$1.bmp" "$2" "$3" "$4" "$5" "$6" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-kind = sys.argv[2]; x0, y0, x1, y1 = map(int, sys.argv[3:7])
-n = 0
-for y in range(max(y0, 0), min(y1, abs(h))):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(max(x0, 0), min(x1, w)):
-        p = off + row * stride + x * bpp
-        b, g, r = data[p], data[p + 1], data[p + 2]
-        if kind == "dark" and r + g + b < 200: n += 1
-        if kind == "yellow" and r > 180 and g > 180 and b < 90: n += 1
-        if kind == "sky" and b > 150 and r < 100: n += 1
-print(n)
-PY
+    e2e_count_pixels "$E2E_TMP/$1.bmp" "${@:2}"
 }
 
 # Pixels that differ between two screenshots below the frame-rate text.

@@ -11,24 +11,6 @@ if [ ! -f "$GRUBBO_RUN_DIR/media/grubbo.dat" ]; then
 fi
 . "${GRUBBO_E2E_LIB:?}"
 
-count_dark() { # BMP X0 Y0 X1 Y1: pixels of text and outlines in the region
-    python3 - "$@" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-n = 0
-for y in range(max(y0, 0), min(y1, abs(h))):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(max(x0, 0), min(x1, w)):
-        p = off + row * stride + x * bpp
-        if data[p] + data[p + 1] + data[p + 2] < 200:
-            n += 1
-print(n)
-PY
-}
 files_state() { # every file of the run folder but the screenshot, with its checksum
     (cd "$run" && find . -type f ! -name 'grubbo.bmp' ! -name 'grubbo.part*' -print0 | sort -z |
         xargs -0 md5sum)
@@ -58,22 +40,22 @@ e2e_step "idle on the title starts a demo"
 e2e_wait_log '^Demo started: ' "$E2E_TIMEOUT" || e2e_fail "no demo after idling on the title"
 e2e_screenshot "$E2E_TMP/demo1.bmp"
 e2e_screenshot "$E2E_TMP/demo2.bmp"
-[ "$(count_dark "$E2E_TMP/demo1.bmp" 200 540 600 565)" -gt 100 ] || e2e_fail "no line saying it is a demo"
+[ "$(e2e_count_pixels "$E2E_TMP/demo1.bmp" dark 200 540 600 565)" -gt 100 ] || e2e_fail "no line saying it is a demo"
 cmp -s "$E2E_TMP/demo1.bmp" "$E2E_TMP/demo2.bmp" && e2e_fail "the demo does not move"
-[ "$(count_dark "$E2E_TMP/demo1.bmp" 20 20 160 70)" -gt 40 ] || e2e_fail "no HUD in the demo"
+[ "$(e2e_count_pixels "$E2E_TMP/demo1.bmp" dark 20 20 160 70)" -gt 40 ] || e2e_fail "no HUD in the demo"
 
 e2e_step "a key returns to the title"
 e2e_key space
 e2e_wait_log '^Demo stopped: back to the title\.$' || e2e_fail "the key did not stop the demo"
 e2e_screenshot "$E2E_TMP/title.bmp"
-[ "$(count_dark "$E2E_TMP/title.bmp" 300 150 500 310)" -gt 400 ] || e2e_fail "the title is not shown"
+[ "$(e2e_count_pixels "$E2E_TMP/title.bmp" dark 300 150 500 310)" -gt 400 ] || e2e_fail "the title is not shown"
 after=$(files_state)
 [ "$before" = "$after" ] || e2e_fail "the demo changed the player's files: $(diff <(echo "$before") <(echo "$after"))"
 
 e2e_step "Resume Game goes back to the level being played"
 e2e_key Up Up Up Up Up Up Up Up Down Return
 e2e_screenshot "$E2E_TMP/resumed.bmp"
-[ "$(count_dark "$E2E_TMP/resumed.bmp" 20 20 160 70)" -gt 40 ] || e2e_fail "Resume Game showed no play"
+[ "$(e2e_count_pixels "$E2E_TMP/resumed.bmp" dark 20 20 160 70)" -gt 40 ] || e2e_fail "Resume Game showed no play"
 cmp -s "$E2E_TMP/title.bmp" "$E2E_TMP/resumed.bmp" && e2e_fail "Resume Game showed the title"
 [ "$(grep -c '^Opening level file' "$E2E_LOG")" -ge 1 ] || e2e_fail "no level was loaded"
 e2e_key Escape

@@ -3,26 +3,9 @@
 set -euo pipefail
 . "${GRUBBO_E2E_LIB:?}"
 
-dark() { # BMP X0 Y0 X1 Y1: pixels of text and outlines in the region
-    python3 - "$@" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-off = struct.unpack_from("<I", data, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-n = 0
-for y in range(y0, y1):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(x0, x1):
-        p = off + row * stride + x * bpp
-        n += data[p] + data[p + 1] + data[p + 2] < 200
-print(n)
-PY
-}
 menu_shown() { # STEP: the eight menu items are on screen
     e2e_screenshot "$E2E_TMP/shot.bmp"
-    [ "$(dark "$E2E_TMP/shot.bmp" 300 150 500 310)" -ge 400 ] || e2e_fail "$1: the menu is not shown"
+    [ "$(e2e_count_pixels "$E2E_TMP/shot.bmp" dark 300 150 500 310)" -ge 400 ] || e2e_fail "$1: the menu is not shown"
 }
 opened() { grep -c '^Opening level file level01\.map$' "$E2E_LOG" || true; }
 
@@ -55,8 +38,8 @@ e2e_wait_log '^Reading [0-9]+ apples\.$' 10 || e2e_fail "the repaired level was 
 [ "$(grep -c '^Clearing any current data' "$E2E_LOG")" = 2 ] || e2e_fail "the repaired level was not loaded"
 e2e_key space space space space space
 e2e_screenshot "$E2E_TMP/play.bmp"
-[ "$(dark "$E2E_TMP/play.bmp" 20 20 160 70)" -ge 40 ] || e2e_fail "no play screen with its HUD"
-[ "$(dark "$E2E_TMP/play.bmp" 300 150 500 310)" -lt 400 ] || e2e_fail "the menu is still shown"
+[ "$(e2e_count_pixels "$E2E_TMP/play.bmp" dark 20 20 160 70)" -ge 40 ] || e2e_fail "no play screen with its HUD"
+[ "$(e2e_count_pixels "$E2E_TMP/play.bmp" dark 300 150 500 310)" -lt 400 ] || e2e_fail "the menu is still shown"
 
 e2e_step "Exit"
 e2e_key Escape Escape Return

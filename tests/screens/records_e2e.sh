@@ -25,31 +25,11 @@ shot() { # NAME
 
 # Dark pixels (text) in a region of a screenshot, or the pixels two screenshots differ in there.
 region() { # dark NAME X0 Y0 X1 Y1 | differ NAME NAME X0 Y0 X1 Y1
-    python3 - "$E2E_TMP" "$@" <<'PY'
-import struct, sys
-tmp, kind = sys.argv[1], sys.argv[2]
-names = sys.argv[3:4] if kind == "dark" else sys.argv[3:5]
-x0, y0, x1, y1 = map(int, sys.argv[3 + len(names):])
-def load(name):
-    data = open(f"{tmp}/{name}.bmp", "rb").read()
-    off = struct.unpack_from("<I", data, 10)[0]
-    w, h, _, bits = struct.unpack_from("<iiHH", data, 18)
-    bpp = bits // 8; stride = (w * bpp + 3) & ~3
-    def px(x, y):
-        row = y if h < 0 else abs(h) - 1 - y
-        p = off + row * stride + x * bpp
-        return data[p + 2], data[p + 1], data[p]
-    return px
-pics = [load(n) for n in names]
-n = 0
-for y in range(y0, y1):
-    for x in range(x0, x1):
-        if kind == "dark":
-            n += sum(pics[0](x, y)) < 120
-        else:
-            n += pics[0](x, y) != pics[1](x, y)
-print(n)
-PY
+    if [ "$1" = dark ]; then
+        e2e_count_pixels "$E2E_TMP/$2.bmp" black "${@:3}"
+    else
+        e2e_changed_pixels "$E2E_TMP/$2.bmp" "$E2E_TMP/$3.bmp" "${@:4}"
+    fi
 }
 
 # The hen house's best time in the file (hundredths), or "none".

@@ -135,24 +135,6 @@ cat "$E2E_TMP/table.md"
 # runs off to the right, where nothing else moves before the chaser drops in at 3 s. Screens
 # are compared with the first one of the run, right of the pig and below the HUD, until the
 # arrow pointing at the chaser (held above the level, then falling) turns.
-changed() { # REFERENCE SHOT X0 Y0 X1 Y1: pixels that differ in the region
-    python3 - "$@" <<'PY'
-import struct, sys
-a, b = (open(p, "rb").read() for p in sys.argv[1:3])
-x0, y0, x1, y1 = map(int, sys.argv[3:7])
-off = struct.unpack_from("<I", a, 10)[0]
-w, h, _, bits = struct.unpack_from("<iiHH", a, 18)
-bpp = bits // 8; stride = (w * bpp + 3) & ~3
-n = 0
-for y in range(y0, min(y1, abs(h))):
-    row = y if h < 0 else abs(h) - 1 - y
-    for x in range(x0, min(x1, w)):
-        p = off + row * stride + x * bpp
-        if a[p:p + 3] != b[p:p + 3]:
-            n += 1
-print(n)
-PY
-}
 
 second_run() { # NAME: plays a second run holding Left, taking pictures until the ghost shows;
     # seen is 1 when it did
@@ -164,12 +146,12 @@ second_run() { # NAME: plays a second run holding Left, taking pictures until th
     while ! grep -q '^Game over' "$E2E_LOG" && [ "$shots" -lt 400 ]; do
         e2e_screenshot "$E2E_TMP/$name.bmp"
         shots=$((shots + 1))
-        d=$(changed "$E2E_TMP/$name-start.bmp" "$E2E_TMP/$name.bmp" 140 140 800 540)
+        d=$(e2e_changed_pixels "$E2E_TMP/$name-start.bmp" "$E2E_TMP/$name.bmp" 140 140 800 540)
         if [ "$d" -gt 300 ]; then
             seen=1
             break
         fi
-        [ "$(changed "$E2E_TMP/$name-start.bmp" "$E2E_TMP/$name.bmp" 340 90 460 150)" -eq 0 ] ||
+        [ "$(e2e_changed_pixels "$E2E_TMP/$name-start.bmp" "$E2E_TMP/$name.bmp" 340 90 460 150)" -eq 0 ] ||
             break
     done
     e2e_keyup Left

@@ -33,13 +33,15 @@
 #   the run        e2e_start_xvfb [WxH], e2e_stop_xvfb, e2e_make_rundir DIR,
 #                  e2e_start_game BINARY RUNDIR [ARG...], e2e_launch_game BINARY RUNDIR [ARG...],
 #                  e2e_find_window, e2e_close_window, e2e_dismiss_message [SECONDS],
-#                  e2e_wait_exit [SECONDS], e2e_stop, e2e_cleanup
+#                  e2e_wait_exit [SECONDS], e2e_stop, e2e_cleanup,
+#                  e2e_write_hiscore FILE SCORE [SIZE]
 #   keys           e2e_key KEY..., e2e_keydown KEY..., e2e_keyup KEY..., e2e_sync [--may-end] [WHAT],
-#                  e2e_run_right COUNT
+#                  e2e_run_right COUNT, e2e_into_hen_house
 #   waiting        e2e_wait_for SECONDS CHECK..., e2e_wait_log PATTERN [SECONDS],
 #                  e2e_wait_level_loads COUNT, e2e_level_loads
 #   looking        e2e_screenshot OUT, e2e_pixel IMAGE X Y, e2e_image_size IMAGE, e2e_window_size,
-#                  e2e_hiscore FILE
+#                  e2e_hiscore FILE, e2e_count_pixels IMAGE KIND X0 Y0 X1 Y1,
+#                  e2e_changed_pixels IMAGE IMAGE X0 Y0 X1 Y1
 #   failing        e2e_step WHAT..., e2e_fail MESSAGE...
 # Set for the script: E2E_TMP (its scratch folder), E2E_LOG (the game's output), E2E_WIN (its
 # window), E2E_SHOT (the last screenshot), E2E_WINDOW_TITLE, E2E_TIMEOUT.
@@ -439,6 +441,35 @@ e2e_image_size() {
     _e2e_image size "$1"
 }
 
+# Counts the pixels of KIND in the region X0 <= x < X1, Y0 <= y < Y1 (y from the top, cut to
+# the picture) of a BMP or PNG: dark (text, outlines, the arrow: R+G+B under 200), black (the
+# text's ink: under 120), yellow (the built-in font's lines) or sky (the clear colour).
+e2e_count_pixels() { # IMAGE KIND X0 Y0 X1 Y1
+    _e2e_image count "$@"
+}
+
+# Counts the pixels that differ between two images of one size in such a region.
+e2e_changed_pixels() { # IMAGE IMAGE X0 Y0 X1 Y1
+    _e2e_image changed "$@"
+}
+
+# Writes a high-score file FILE holding SCORE in SIZE bytes (default 4; 6 makes a file the
+# game rewrites).
+e2e_write_hiscore() { # FILE SCORE [SIZE]
+    python3 -c 'import sys; open(sys.argv[1],"wb").write(int(sys.argv[2]).to_bytes(int(sys.argv[3]),"little"))' \
+        "$1" "$2" "${3:-4}"
+}
+
+# From the menu into play on the hen house: through the opening to the area choice, the hen
+# house chosen, the keys past what comes before play, and Right held down, so the pig runs.
+e2e_into_hen_house() {
+    e2e_key Return space space space space space space space space
+    e2e_key Return
+    e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "the hen house was not loaded"
+    e2e_key space space space space space
+    e2e_keydown Right
+}
+
 # Waits for the game to end and prints its exit status (0 to 255; -1 from the game shows as
 # 255); returns 1, printing nothing, when it still runs after SECONDS (default 10) in which it
 # printed nothing new.
@@ -538,6 +569,13 @@ def write_png(path, w, h, pixel):
         f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 6)))
         f.write(chunk(b"IEND", b""))
 
+KINDS = {
+    "dark": lambda r, g, b: r + g + b < 200,  # text, outlines, the arrow
+    "black": lambda r, g, b: r + g + b < 120,  # the text's ink alone
+    "yellow": lambda r, g, b: r > 180 and g > 180 and b < 90,  # the built-in font's lines
+    "sky": lambda r, g, b: b > 150 and r < 100,  # the clear colour
+}
+
 try:
     op = sys.argv[1]
     w, h, pixel = read_image(sys.argv[2])
@@ -550,6 +588,22 @@ try:
         print(w, h)
     elif op == "topng":
         write_png(sys.argv[3], w, h, pixel)
+    elif op in ("count", "changed"):
+        x0, y0, x1, y1 = (int(v) for v in sys.argv[4:8])
+        if op == "count":
+            test = KINDS.get(sys.argv[3])
+            if test is None:
+                raise ValueError("no kind of pixel called %s" % sys.argv[3])
+        else:
+            w2, h2, other = read_image(sys.argv[3])
+            if (w2, h2) != (w, h):
+                raise ValueError("the images differ in size")
+            test = None
+        n = 0
+        for y in range(max(y0, 0), min(y1, h)):
+            for x in range(max(x0, 0), min(x1, w)):
+                n += test(*pixel(x, y)) if test else pixel(x, y) != other(x, y)
+        print(n)
 except (OSError, ValueError, IndexError, struct.error, zlib.error) as e:
     print("e2e image: %s" % e, file=sys.stderr)
     sys.exit(1)

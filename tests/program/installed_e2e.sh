@@ -40,21 +40,7 @@ listing >"$E2E_TMP/data.before"
 
 raised() { [ -f "$player/grubbo.hi" ] && read -r size best < <(e2e_hiscore "$player/grubbo.hi") && [ "$best" -gt 0 ]; }
 
-# The library follows one game at a time: these keep and restore the state of each copy.
-save_copy() { eval "copy_$1=(\"\$E2E_GAME_PID\" \"\$E2E_WRAPPER_PID\" \"\$E2E_GAME_DIR\" \"\$E2E_WIN\" \"\$E2E_LOG\")"; }
-use_copy() {
-    local -n c="copy_$1"
-    E2E_GAME_PID=${c[0]} E2E_WRAPPER_PID=${c[1]} E2E_GAME_DIR=${c[2]} E2E_WIN=${c[3]} E2E_LOG=${c[4]}
-    E2E_RUNDIR=$elsewhere
-}
-copy_A=("" "" "" "" "")
-copy_B=("" "" "" "" "")
-stop_both() {
-    use_copy A && e2e_stop
-    use_copy B && e2e_stop
-    e2e_cleanup
-}
-trap stop_both EXIT
+trap 'e2e_stop_games A B' EXIT
 
 # The game's F12 screenshot, which must land in the player's folder, copied to OUT.
 shot() { # OUT
@@ -85,19 +71,12 @@ e2e_step "copy B waits on its menu"
 # Copy B: started first, left on its menu with the score it read (none yet).
 e2e_start_game "$game" "$elsewhere" --datadir "$data"
 grep -qxF "High score 0 ($player/grubbo.hi)" "$E2E_LOG" || e2e_fail "copy B did not start from an empty score in $player"
-save_copy B
+e2e_keep_game B
 
 # Copy A: the window that is not B's.
 e2e_step "copy A starts beside it"
-a_window() {
-    E2E_WIN=$(xdotool search --onlyvisible --name '^Grubbo the Hog v' 2>/dev/null | grep -vx "${copy_B[3]}" | head -n 1)
-    [ -n "$E2E_WIN" ]
-}
-started() { grep -q '^Start-up complete\.$' "$E2E_LOG"; }
-e2e_launch_game "$game" "$elsewhere" --datadir "$data"
-e2e_wait_for "$E2E_TIMEOUT" started || e2e_fail "copy A did not finish its start-up"
-e2e_wait_for "$E2E_TIMEOUT" a_window || e2e_fail "no window for copy A"
-save_copy A
+e2e_start_beside B "$game" "$elsewhere" --datadir "$data"
+e2e_keep_game A
 shot "$E2E_TMP/menu_before.bmp"
 
 # The story: New Game, the opening's eight lines, the horse pastures, five lines, then play.
@@ -122,7 +101,7 @@ e2e_step "copy A exits, then copy B"
 e2e_key Escape Return
 status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy A did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "copy A ended with status $status"
-use_copy B
+e2e_use_game B
 e2e_close_window
 status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy B did not end when its window was closed"
 [ "$status" = 0 ] || e2e_fail "copy B ended with status $status"
@@ -145,7 +124,7 @@ e2e_step "a third start, on the shipped levels"
 # A third start, on the shipped levels, reads and shows the raised score; a little play in
 # the horse pastures gives the picture for the metainfo.
 e2e_start_game "$game" "$elsewhere" --datadir "$shipped"
-save_copy A
+e2e_keep_game A
 grep -qxF "High score $best ($player/grubbo.hi)" "$E2E_LOG" || e2e_fail "the next start did not read the score $best"
 shot "$E2E_TMP/menu_after.bmp"
 [ "$(score_line_differs "$E2E_TMP/menu_before.bmp" "$E2E_TMP/menu_after.bmp")" -gt 50 ] ||

@@ -114,34 +114,15 @@ run=$(e2e_make_rundir "$GRUBBO_RUN_DIR")
 records=$run/grubbo.records
 rm -f "$records"
 
-save_copy() { eval "copy_$1=(\"\$E2E_GAME_PID\" \"\$E2E_WRAPPER_PID\" \"\$E2E_GAME_DIR\" \"\$E2E_WIN\" \"\$E2E_LOG\")"; }
-use_copy() {
-    local -n c="copy_$1"
-    E2E_GAME_PID=${c[0]} E2E_WRAPPER_PID=${c[1]} E2E_GAME_DIR=${c[2]} E2E_WIN=${c[3]} E2E_LOG=${c[4]}
-}
-copy_A=("" "" "" "" "")
-copy_B=("" "" "" "" "")
-stop_all() {
-    use_copy A && e2e_stop
-    use_copy B && e2e_stop
-    e2e_cleanup
-}
-trap stop_all EXIT
+trap 'e2e_stop_games A B' EXIT
 
 e2e_step "copy B waits on its menu with no records"
 e2e_start_game "$GRUBBO_BINARY" "$run"
-save_copy B
+e2e_keep_game B
 
 e2e_step "copy A starts beside it"
-a_window() {
-    E2E_WIN=$(xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" 2>/dev/null | grep -vx "${copy_B[3]}" | head -n 1)
-    [ -n "$E2E_WIN" ]
-}
-started() { grep -q '^Start-up complete\.$' "$E2E_LOG"; }
-e2e_launch_game "$GRUBBO_BINARY" "$run"
-e2e_wait_for "$E2E_TIMEOUT" started || e2e_fail "copy A did not finish its start-up"
-e2e_wait_for "$E2E_TIMEOUT" a_window || e2e_fail "no window for copy A"
-save_copy A
+e2e_start_beside B "$GRUBBO_BINARY" "$run"
+e2e_keep_game A
 
 e2e_step "copy A's first run sets the record"
 to_the_hen_house area_fresh
@@ -169,7 +150,7 @@ e2e_step "copy A exits, copy B finishes the level slowest"
 e2e_key Escape Return
 status=$(e2e_wait_exit "$E2E_TIMEOUT") || e2e_fail "copy A did not end after Exit"
 [ "$status" = 0 ] || e2e_fail "copy A ended with status $status"
-use_copy B
+e2e_use_game B
 play_slower area_b copy_b
 read -r t3 best3 news3 < <(last_finish)
 [ "$news3" = 0 ] && [ "$best3" = "$t1" ] || e2e_fail "copy B lost copy A's record: $(grep '^Level 0' "$E2E_LOG" | tail -n 1)"
@@ -180,7 +161,7 @@ e2e_wait_exit "$E2E_TIMEOUT" >/dev/null || e2e_fail "copy B did not end after Ex
 
 e2e_step "a new start shows the record"
 e2e_start_game "$GRUBBO_BINARY" "$run"
-save_copy A
+e2e_keep_game A
 ! grep -Eq "^(The records|Could not .*records)" "$E2E_LOG" || e2e_fail "a sound records file is talked about: $(grep records "$E2E_LOG")"
 to_the_hen_house area_restart
 [ "$(region differ area_again area_restart $AREA_BEST)" = 0 ] || e2e_fail "the area choice's best time changed"
@@ -193,7 +174,7 @@ e2e_wait_exit "$E2E_TIMEOUT" >/dev/null || e2e_fail "the game did not end after 
 e2e_step "a damaged file"
 printf 'GREC\001\000\000\000\001\000\000\000garbage' >"$records"
 e2e_start_game "$GRUBBO_BINARY" "$run"
-save_copy A
+e2e_keep_game A
 [ "$(grep -Ec "^(The records|Could not .*records)" "$E2E_LOG")" = 1 ] || e2e_fail "not one line on the damaged file: $(grep records "$E2E_LOG")"
 grep -q "^The records in .*grubbo.records are damaged" "$E2E_LOG" || e2e_fail "the damage is not told"
 to_the_hen_house area_damaged

@@ -42,6 +42,8 @@
 #   looking        e2e_screenshot OUT, e2e_pixel IMAGE X Y, e2e_image_size IMAGE, e2e_window_size,
 #                  e2e_hiscore FILE, e2e_count_pixels IMAGE KIND X0 Y0 X1 Y1,
 #                  e2e_changed_pixels IMAGE IMAGE X0 Y0 X1 Y1
+#   two copies     e2e_keep_game NAME, e2e_use_game NAME, e2e_stop_games NAME...,
+#                  e2e_start_beside OTHER BINARY RUNDIR [ARG...]
 #   failing        e2e_step WHAT..., e2e_fail MESSAGE...
 # Set for the script: E2E_TMP (its scratch folder), E2E_LOG (the game's output), E2E_WIN (its
 # window), E2E_SHOT (the last screenshot), E2E_WINDOW_TITLE, E2E_TIMEOUT.
@@ -468,6 +470,43 @@ e2e_into_hen_house() {
     e2e_wait_log '^Opening level file level00\.map$' 10 || e2e_fail "the hen house was not loaded"
     e2e_key space space space space space
     e2e_keydown Right
+}
+
+# Two copies of the game at once: the library follows one game at a time (its process, window
+# and output); e2e_keep_game keeps that under NAME, e2e_use_game follows a kept game again (one
+# never kept: none), e2e_stop_games stops the kept games and cleans up, for an EXIT trap.
+e2e_keep_game() { # NAME
+    local -n _e2e_kept="_e2e_game_$1"
+    _e2e_kept=("$E2E_GAME_PID" "$E2E_WRAPPER_PID" "$E2E_GAME_DIR" "$E2E_WIN" "$E2E_LOG" "$E2E_RUNDIR")
+}
+e2e_use_game() { # NAME
+    local -n _e2e_kept="_e2e_game_$1"
+    E2E_GAME_PID=${_e2e_kept[0]:-} E2E_WRAPPER_PID=${_e2e_kept[1]:-} E2E_GAME_DIR=${_e2e_kept[2]:-}
+    E2E_WIN=${_e2e_kept[3]:-} E2E_LOG=${_e2e_kept[4]:-} E2E_RUNDIR=${_e2e_kept[5]:-}
+}
+e2e_stop_games() { # NAME...
+    local name
+    for name in "$@"; do
+        e2e_use_game "$name"
+        e2e_stop
+    done
+    e2e_cleanup
+}
+
+# Starts another copy of the game (as e2e_launch_game) beside the kept game OTHER, waits for its
+# start-up and its own window, and follows it.
+e2e_start_beside() { # OTHER BINARY RUNDIR [ARGS...]
+    local -n _e2e_other="_e2e_game_$1"
+    local other_win=${_e2e_other[3]:-}
+    shift
+    e2e_launch_game "$@"
+    e2e_wait_for "$E2E_TIMEOUT" _e2e_started || e2e_fail "the second copy did not finish its start-up"
+    e2e_wait_for "$E2E_TIMEOUT" _e2e_window_beside "$other_win" || e2e_fail "no window for the second copy"
+}
+_e2e_started() { grep -q '^Start-up complete\.$' "$E2E_LOG"; }
+_e2e_window_beside() { # OTHER_WINDOW
+    E2E_WIN=$(_e2e_xdotool search --onlyvisible --name "^${E2E_WINDOW_TITLE}\$" | grep -vx "$1" | head -n 1)
+    [ -n "$E2E_WIN" ]
 }
 
 # Waits for the game to end and prints its exit status (0 to 255; -1 from the game shows as

@@ -95,24 +95,12 @@ bool make_image(const std::vector<InkedGlyph>& glyphs, HaloImage& image) {
         q.h = g.h + 2 * HALO_REACH;
         penX += W + 1;
     }
-    int texH = 1;
-    while (texH < penY + rowH + 1)
-        texH *= 2;
-    std::vector<unsigned char> texels(size_t(HALO_WIDTH) * size_t(texH), 0);
-    for (size_t i = 0; i < glyphs.size(); i++) {
-        PackedGlyph& q = halo.quads[i];
-        if (!q.w)
-            continue;
-        for (int y = 0; y < q.h; y++)
-            std::copy(grown[i].begin() + y * q.w, grown[i].begin() + (y + 1) * q.w,
-                      texels.begin() + (at[i].second + y) * HALO_WIDTH + at[i].first);
-        q.s0 = float(at[i].first) / HALO_WIDTH;
-        q.s1 = float(at[i].first + q.w) / HALO_WIDTH;
-        q.t0 = float(at[i].second) / float(texH);
-        q.t1 = float(at[i].second + q.h) / float(texH);
-    }
+    std::vector<const unsigned char*> coverage;
+    for (const std::vector<unsigned char>& c : grown)
+        coverage.push_back(c.data());
+    const int texH =
+        glyph_texels_pack(HALO_WIDTH, penY + rowH + 1, halo.quads, at, coverage, image.texels);
     image.texH = texH;
-    image.texels = std::move(texels);
     image.made = true;
     return true;
 }
@@ -127,19 +115,7 @@ bool glyph_halo_learn(const FONT* converted, const std::vector<InkedGlyph>& glyp
     if (!image.made && !make_image(glyphs, image))
         return false;
     Halo halo = image.halo;
-    const int texH = image.texH;
-    GLint unpack = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
-    glGenTextures(1, &halo.texture);
-    glBindTexture(GL_TEXTURE_2D, halo.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, HALO_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 image.texels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    halo.texture = glyph_texels_upload(HALO_WIDTH, image.texH, image.texels);
     if (!halo.texture)
         return false;
     halos[converted] = halo;
@@ -190,4 +166,44 @@ void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text) 
         x += g.advance;
     }
     glEnd();
+}
+
+int glyph_texels_pack(int width, int rows, PackedGlyph* table,
+                      const std::vector<std::pair<int, int>>& at,
+                      const std::vector<const unsigned char*>& coverage,
+                      std::vector<unsigned char>& texels) {
+    int texH = 1;
+    while (texH < rows)
+        texH *= 2;
+    texels.assign(size_t(width) * size_t(texH), 0);
+    for (size_t i = 0; i < coverage.size(); i++) {
+        PackedGlyph& q = table[i];
+        if (!q.w)
+            continue;
+        for (int y = 0; y < q.h; y++)
+            std::copy(coverage[i] + y * q.w, coverage[i] + (y + 1) * q.w,
+                      texels.begin() + (at[i].second + y) * width + at[i].first);
+        q.s0 = float(at[i].first) / float(width);
+        q.s1 = float(at[i].first + q.w) / float(width);
+        q.t0 = float(at[i].second) / float(texH);
+        q.t1 = float(at[i].second + q.h) / float(texH);
+    }
+    return texH;
+}
+
+unsigned glyph_texels_upload(int width, int height, const std::vector<unsigned char>& texels) {
+    GLuint texture = 0;
+    GLint unpack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
 }

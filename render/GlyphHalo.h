@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One glyph's inked box within its character cell (px) and its coverage, row by row.
@@ -27,6 +28,17 @@ struct PackedGlyph {
 // Draws text as one batch of quads from a table of packed glyphs for HALO_FIRST to HALO_LAST,
 // with their texture bound; the caller has checked that every character is in the table.
 void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text);
+// Packs glyphs into the texels of a texture `width` wide and at least `rows` high (rounded up
+// to a power of two), which it returns: table[i]'s coverage, w by h row by row at coverage[i],
+// goes to its place at[i] (texels), and its texture coordinates are set. Glyphs of w 0 are
+// left as they are.
+int glyph_texels_pack(int width, int rows, PackedGlyph* table,
+                      const std::vector<std::pair<int, int>>& at,
+                      const std::vector<const unsigned char*>& coverage,
+                      std::vector<unsigned char>& texels);
+// Uploads such texels to the current context as a linear-filtered alpha texture; returns the
+// texture, 0 when it cannot be made.
+unsigned glyph_texels_upload(int width, int height, const std::vector<unsigned char>& texels);
 
 // Called by text_load_font with the converted font's context current: makes the halo texture
 // from the glyphs of HALO_FIRST to HALO_LAST, in order. False when it cannot be made. The key

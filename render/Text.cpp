@@ -292,23 +292,12 @@ bool make_strip_image(FONT* f, const RGB* pal, StripImage& image) {
         if (inked.back().w)
             penX += inked.back().w + 1;
     }
-    int texH = 1;
-    while (texH < rows + 1)
-        texH *= 2;
-    std::vector<unsigned char> texels(size_t(STRIP_WIDTH) * texH, 0);
-    for (size_t i = 0; i < inked.size(); i++) {
-        const InkedGlyph& g = inked[i];
-        StripGlyph& sg = strip.glyphs[i];
-        for (int y = 0; y < g.h; y++)
-            std::copy(g.alpha.begin() + y * g.w, g.alpha.begin() + (y + 1) * g.w,
-                      texels.begin() + (at[i].second + y) * STRIP_WIDTH + at[i].first);
-        sg.s0 = float(at[i].first) / STRIP_WIDTH;
-        sg.s1 = float(at[i].first + g.w) / STRIP_WIDTH;
-        sg.t0 = float(at[i].second) / float(texH);
-        sg.t1 = float(at[i].second + g.h) / float(texH);
-    }
+    std::vector<const unsigned char*> coverage;
+    for (const InkedGlyph& g : inked)
+        coverage.push_back(g.alpha.data());
+    const int texH =
+        glyph_texels_pack(STRIP_WIDTH, rows + 1, strip.glyphs, at, coverage, image.texels);
     image.texH = texH;
-    image.texels = std::move(texels);
     image.made = true;
     return true;
 }
@@ -316,19 +305,7 @@ bool make_strip_image(FONT* f, const RGB* pal, StripImage& image) {
 // The strip's texture in the current context.
 bool upload_strip(const StripImage& image, GlyphStrip& strip) {
     strip = image.strip;
-    const int texH = image.texH;
-    GLint unpack = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
-    glGenTextures(1, &strip.texture);
-    glBindTexture(GL_TEXTURE_2D, strip.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, STRIP_WIDTH, texH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 image.texels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    strip.texture = glyph_texels_upload(STRIP_WIDTH, image.texH, image.texels);
     return strip.texture != 0;
 }
 

@@ -36,7 +36,7 @@ PY
 settings_display_key() { # KEY
     local before
     before=$(grep -c '^Frame pacing:' "$E2E_LOG")
-    _e2e_xdotool key --window "$E2E_WIN" "$1" || e2e_fail "key $1: xdotool could not send it"
+    _e2e_to_window key "$1" || e2e_fail "key $1: xdotool could not send it"
     e2e_wait_for 60 _settings_reopened "$before" || e2e_fail "key $1: the display did not open again"
     e2e_sync "key $1"
 }

@@ -109,6 +109,20 @@ _e2e_xdotool() {
     xdotool "$@" 2>>"$E2E_XDOTOOL_LOG"
 }
 
+# Sends an xdotool key action (key, keydown, keyup) with its keys to the game's window. Where
+# that window has gone, the window shown now is looked for once and sent the same: a display
+# change, or a window the game replaced while it started, leaves E2E_WIN naming one that is
+# no more.
+_e2e_to_window() { # ACTION KEY...
+    local action=$1
+    shift
+    _e2e_xdotool "$action" --window "$E2E_WIN" "$@" && return 0
+    local old=$E2E_WIN
+    e2e_find_window && [ "$E2E_WIN" != "$old" ] || return 1
+    echo "window $old is gone; sending to $E2E_WIN" >>"$E2E_XDOTOOL_LOG"
+    _e2e_xdotool "$action" --window "$E2E_WIN" "$@"
+}
+
 # Seconds since the epoch.
 _e2e_now() {
     date +%s
@@ -363,7 +377,7 @@ e2e_sync() {
     fi
     what=${1:-wait for a frame}
     before=$(_e2e_shots)
-    _e2e_xdotool keydown --window "$E2E_WIN" F12 || _e2e_sync_lost "$what" "xdotool could not press F12" || return 1
+    _e2e_to_window keydown F12 || _e2e_sync_lost "$what" "xdotool could not press F12" || return 1
     e2e_wait_for "$E2E_TIMEOUT" _e2e_more_shots "$before" ||
         e2e_fail "$what: the game reported no screenshot within ${E2E_TIMEOUT}s of F12"
     ! _e2e_ended || _e2e_sync_lost "$what" "the game ended" || return 1
@@ -380,7 +394,7 @@ e2e_sync() {
     # cp refuses); what is open stays the whole older picture.
     cat "$E2E_SHOT" >"$E2E_TMP/sync.bmp" || e2e_fail "$what: cannot copy $E2E_SHOT"
     E2E_SHOT=$E2E_TMP/sync.bmp
-    _e2e_xdotool keyup --window "$E2E_WIN" F12 || _e2e_sync_lost "$what" "xdotool could not release F12" || return 1
+    _e2e_to_window keyup F12 || _e2e_sync_lost "$what" "xdotool could not release F12" || return 1
 }
 _e2e_sync_lost() { # WHAT PROBLEM: fails, or returns 1 when the game ends and may
     # Its window may go a moment before the process does.
@@ -398,7 +412,7 @@ e2e_key() {
     for k in "$@"; do
         n=$((n + 1))
         [ "$n" -lt "$#" ] || end=--may-end
-        _e2e_xdotool key --window "$E2E_WIN" "$k" || e2e_fail "key $k ($n of '$*'): xdotool could not send it"
+        _e2e_to_window key "$k" || e2e_fail "key $k ($n of '$*'): xdotool could not send it"
         e2e_sync $end "key $k ($n of '$*')" || return 0
     done
 }
@@ -406,11 +420,11 @@ e2e_key() {
 # Holds and releases keys (held keys are what the pig's running and jumping read); each
 # returns once the game has drawn a frame that saw the change.
 e2e_keydown() {
-    _e2e_xdotool keydown --window "$E2E_WIN" "$@" || e2e_fail "keydown $*: xdotool could not press it"
+    _e2e_to_window keydown "$@" || e2e_fail "keydown $*: xdotool could not press it"
     e2e_sync "keydown $*"
 }
 e2e_keyup() {
-    _e2e_xdotool keyup --window "$E2E_WIN" "$@" || e2e_fail "keyup $*: xdotool could not release it"
+    _e2e_to_window keyup "$@" || e2e_fail "keyup $*: xdotool could not release it"
     e2e_sync "keyup $*"
 }
 

@@ -321,8 +321,51 @@ struct Source {
     FONT* font;
     PALETTE pal;
     StripImage strip; // made at the first conversion
+    // The ranges of font that hold printable ASCII, whole, as a font of their own: the game's
+    // text is nearly all ASCII, and a context gets AllegroGL's textures of the other ranges
+    // only when a character of them is first drawn. Null where the font has no such ranges.
+    FONT* ascii = nullptr;
+    bool asciiTried = false;
 };
 std::map<std::string, Source> sources;
+
+// The whole ranges of f that hold any printable ASCII character, null when they miss one.
+FONT* extract_ascii_ranges(FONT* f) {
+    if (!covers_printable_ascii(f))
+        return nullptr;
+    int first = -1, last = -1;
+    for (int r = 0; r < get_font_ranges(f); r++) {
+        const int begin = get_font_range_begin(f, r), end = get_font_range_end(f, r);
+        if (begin > STRIP_LAST || end < STRIP_FIRST)
+            continue;
+        first = first < 0 ? begin : std::min(first, begin);
+        last = std::max(last, end);
+    }
+    return first < 0 ? nullptr : extract_font_range(f, first, last);
+}
+
+// AllegroGL's conversion of a font whose palette is selected.
+FONT* convert_for_allegro_gl(FONT* f) {
+    // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
+    // them (Mesa does), it builds them for every font texture, and the first ones in a new
+    // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
+    // itself in a few milliseconds.
+    const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
+    FONT* const converted =
+        allegro_gl_convert_allegro_font_ex(f, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
+    allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
+    return converted;
+}
+
+// A converted font of a source's ASCII ranges, and the conversion of the whole source once a
+// character beyond them is drawn or measured in it.
+struct Rest {
+    Source* source;
+    FONT* whole = nullptr;
+    bool tried = false; // a failed conversion is not tried again in this context
+};
+std::map<const FONT*, Rest> rests; // by converted font
 
 std::string source_key(const char* filename, int size) {
     struct stat st {};
@@ -360,15 +403,14 @@ FONT* text_load_font(const char* filename, int size) {
         printf("%s: 0x0 --> 0x0\n", filename);
         return nullptr;
     }
-    // AllegroGL's conversion always asks for mipmaps. Where the driver offers to generate
-    // them (Mesa does), it builds them for every font texture, and the first ones in a new
-    // context cost a fifth of a second; hidden from AllegroGL, it makes the same levels
-    // itself in a few milliseconds.
-    const int driverMipmaps = allegro_gl_extensions_GL.SGIS_generate_mipmap;
-    allegro_gl_extensions_GL.SGIS_generate_mipmap = 0;
+    Source* const source = known != sources.end() ? &known->second : nullptr;
+    if (source && !source->asciiTried) {
+        source->ascii = extract_ascii_ranges(loaded);
+        source->asciiTried = true;
+    }
+    // A font that cannot be kept is converted whole: nothing would be left to convert later.
     FONT* const converted =
-        allegro_gl_convert_allegro_font_ex(loaded, AGL_FONT_TYPE_TEXTURED, -1.0, GL_ALPHA8);
-    allegro_gl_extensions_GL.SGIS_generate_mipmap = driverMipmaps;
+        convert_for_allegro_gl(source && source->ascii ? source->ascii : loaded);
     // Full-width addresses: "%x" would cut them to 32 bits on a 64-bit machine.
     printf("%s: 0x%lx --> 0x%lx\n", filename,
            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(loaded)),
@@ -376,6 +418,9 @@ FONT* text_load_font(const char* filename, int size) {
     if (converted) {
         // A font at this address before was destroyed, and its strip with it.
         strips.erase(converted);
+        rests.erase(converted);
+        if (source && source->ascii)
+            rests[converted] = Rest{source};
         glyph_batch_learn(converted, key);
         // The strip's and the halo's texels are made once per source, and uploaded to each
         // new context.
@@ -397,8 +442,11 @@ FONT* text_load_font(const char* filename, int size) {
 }
 
 void text_release_font_sources() {
-    for (auto& [key, source] : sources)
+    for (auto& [key, source] : sources) {
         destroy_font(source.font);
+        if (source.ascii)
+            destroy_font(source.ascii);
+    }
     sources.clear();
 }
 
@@ -410,9 +458,63 @@ void text_destroy_font(FONT* f) {
         glDeleteTextures(1, &it->second.texture);
         strips.erase(it);
     }
+    if (auto rest = rests.find(f); rest != rests.end()) {
+        if (rest->second.whole)
+            allegro_gl_destroy_font(rest->second.whole);
+        rests.erase(rest);
+    }
     glyph_batch_forget(f);
     glyph_halo_forget(f);
     allegro_gl_destroy_font(f);
+}
+
+namespace {
+
+bool in_font(FONT* f, int c) {
+    for (int r = 0; r < get_font_ranges(f); r++)
+        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r))
+            return true;
+    return false;
+}
+
+// The font that draws and measures text as the whole font would: f itself while every
+// character of the text is among its ranges, else the whole font, converted at its first need
+// in the current context.
+FONT* font_for(FONT* f, const char* text) {
+    const auto rest = rests.find(f);
+    if (rest == rests.end())
+        return f;
+    bool ascii = true;
+    for (const char* c = text; *c && ascii; c++)
+        ascii = *c >= STRIP_FIRST && *c <= STRIP_LAST;
+    if (ascii)
+        return f;
+    bool beyond = false;
+    for (const char* c = text; *c && !beyond;)
+        beyond = !in_font(f, ugetxc(&c));
+    if (!beyond)
+        return f;
+    Rest& r = rest->second;
+    if (!r.whole && !r.tried) {
+        r.tried = true;
+        GLint bound = 0, alignment = 4;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        select_palette(r.source->pal);
+        r.whole = convert_for_allegro_gl(r.source->font);
+        unselect_palette();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    }
+    return r.whole ? r.whole : f;
+}
+
+} // namespace
+
+int text_width(FONT* f, const char* text) {
+    if (!f || !text)
+        return 0;
+    return text_length(font_for(f, text), text);
 }
 
 void text_color(int r, int g, int b) {
@@ -437,7 +539,8 @@ int print_at(FONT* f, int x, int y, const char* text) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (glyph_batch_print(f, x, y, text))
         return int(strlen(text));
-    return allegro_gl_printf_ex(f, static_cast<float>(x), static_cast<float>(y), 0, "%s", text);
+    return allegro_gl_printf_ex(font_for(f, text), static_cast<float>(x), static_cast<float>(y), 0,
+                                "%s", text);
 }
 
 // One batch of quads from the font's strip; false (nothing drawn) when the font has no strip or
@@ -459,7 +562,7 @@ bool print_strip(FONT* f, int x, int y, const char* text) {
 }
 
 int half_width(FONT* f, const char* text) {
-    return text_length(f, text) / 2;
+    return text_width(f, text) / 2;
 }
 
 enum class Align { left, centre, right };
@@ -473,7 +576,7 @@ int print_formatted(FONT* f, int x, int y, Align align, bool batched, const char
     if (align == Align::centre)
         x -= half_width(f, buf);
     else if (align == Align::right)
-        x -= text_length(f, buf);
+        x -= text_width(f, buf);
     if (halo_pass) {
         glyph_halo_draw(f, x, y, buf);
         return int(strlen(buf));

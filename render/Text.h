@@ -18,13 +18,17 @@ void text_color_range(int r1, int g1, int b1, int r2, int g2, int b2);
 
 // Loads a font at a pixel size and converts it for AllegroGL; null when it cannot be loaded.
 // The rasterised glyphs are kept for the next conversion of the same file at the same size (a
-// display change), until text_release_font_sources.
+// display change), until text_release_font_sources. Only the ranges holding printable ASCII
+// are converted at once; the rest of the font is converted where text beyond them is first
+// drawn or measured (text_width), so measure text with text_width, not text_length.
 FONT* text_load_font(const char* filename, int size);
 // At the end of the program, with Allegro still up: frees the kept glyphs.
 void text_release_font_sources();
 // Releases a font from text_load_font, while its display's OpenGL context is still current.
 void text_destroy_font(FONT* f);
 
+// The width of text in a font from text_load_font (px), as text_print draws it.
+int text_width(FONT* f, const char* text);
 void text_color(int r, int g, int b); // colour of all text written afterwards
 // A soft light halo a couple of pixels round each glyph, under text that must read over any
 // ground (the HUD, the level-complete lines): print the strings once while the halo pass is on,

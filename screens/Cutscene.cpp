@@ -199,7 +199,7 @@ void Cutscene::Draw(BITMAP* target) {
 void Cutscene::DrawAreaBests() {
     int widest = 0;
     for (const char* entry : area_entries)
-        widest = std::max(widest, text_length(fMenu, entry));
+        widest = std::max(widest, text_width(fMenu, entry));
     const int x = 100 + widest + 24;
     for (int i = 0; i < AREA_COUNT; i++) {
         const float best = records_best_time(i);
@@ -216,7 +216,7 @@ void Cutscene::DrawPanel() {
     for (const ScriptLine& l : dialogue[GAME_OVER_SCENE]) {
         if (l.speaker < 0)
             break;
-        widest = std::max(widest, text_length(fDialog, l.text));
+        widest = std::max(widest, text_width(fDialog, l.text));
     }
     const int x0 = std::min(PANEL_MARGIN, cx - widest / 2 - PANEL_PADDING);
     const int x1 = SCREEN_W - x0;

@@ -287,6 +287,15 @@ int count_frames(int times, int n) {
     return 0;
 }
 
+// n display changes after the first, for an instruction count of one under callgrind
+// (--toggle-collect=display_changes).
+__attribute__((noinline)) int display_changes(int n) {
+    for (int i = 0; i < n; i++)
+        display_fullscreen = setup_screen(false);
+    fprintf(report, "%d display changes\n", n);
+    return 0;
+}
+
 // CPU seconds of the whole process: the driver rasterises on threads of its own.
 double process_cpu_seconds() {
     timespec t{};
@@ -416,12 +425,47 @@ void BM_BareModeSet(benchmark::State& state) {
     display_fullscreen = setup_screen(false); // leave the game's display behind
 }
 
+// A display change against a bare mode set, side by side in every iteration, so each
+// repetition's ratio is one figure of its own that a burst of load touches on both sides
+// alike. Each is timed after one of its own kind: the bare window's set after a bare window's,
+// setup_screen after setup_screen (a display change from the game's display), as a player's
+// switch between window and full screen is.
+void BM_DisplayChangeAgainstBare(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto bare = [&] {
+        set_window_attributes();
+        if (set_gfx_mode(GFX_OPENGL_WINDOWED, 800, 600, 0, 0) != 0)
+            state.SkipWithError(allegro_error);
+    };
+    double setupSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        bare();
+        const auto b0 = Clock::now();
+        bare();
+        const auto b1 = Clock::now();
+        display_fullscreen = setup_screen(false);
+        const auto s0 = Clock::now();
+        display_fullscreen = setup_screen(false);
+        const auto s1 = Clock::now();
+        const double b = std::chrono::duration<double>(b1 - b0).count();
+        const double s = std::chrono::duration<double>(s1 - s0).count();
+        bareSeconds += b;
+        setupSeconds += s;
+        state.SetIterationTime(b + s);
+    }
+    state.counters["setup_ms"] = setupSeconds * 1e3 / double(state.iterations());
+    state.counters["bare_ms"] = bareSeconds * 1e3 / double(state.iterations());
+    state.counters["ratio"] = setupSeconds / bareSeconds;
+}
+
 // Keeps each benchmark's seconds per iteration for the side-by-side summary.
 class Collector : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
     std::map<std::string, double> bytes;
     std::map<std::string, benchmark::UserCounters> counters; // medians, with repetitions
+    // Every repetition's counters, in the order they ran.
+    std::map<std::string, std::vector<benchmark::UserCounters>> repeated;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -436,8 +480,10 @@ class Collector : public benchmark::ConsoleReporter {
                 }
                 continue;
             }
-            if (r.repetitions > 1)
+            if (r.repetitions > 1) {
+                repeated[r.run_name.str()].push_back(r.counters);
                 continue;
+            }
             seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
             auto it = r.counters.find("file_bytes");
             if (it != r.counters.end())
@@ -834,6 +880,27 @@ void summary(const Collector& c) {
     const double setup = get("BM_SetupScreen"), bare = get("BM_BareModeSet");
     fprintf(report, "setup_screen: %.1f ms, bare mode set %.1f ms = %.2f x  target <= 1.4\n",
             setup * 1e3, bare * 1e3, setup / bare);
+    for (const auto& [name, runs] : c.repeated) {
+        if (name.rfind("BM_DisplayChangeAgainstBare", 0) != 0)
+            continue;
+        double worst = 0;
+        std::string each;
+        for (const benchmark::UserCounters& r : runs) {
+            const auto ratio = r.find("ratio"), setupMs = r.find("setup_ms"),
+                       bareMs = r.find("bare_ms");
+            if (ratio == r.end() || setupMs == r.end() || bareMs == r.end())
+                continue;
+            char one[64];
+            snprintf(one, sizeof one, " %.1f/%.1f=%.2f", setupMs->second.value,
+                     bareMs->second.value, ratio->second.value);
+            each += one;
+            worst = std::max(worst, ratio->second.value);
+        }
+        fprintf(report,
+                "    side by side, each repetition (setup_screen/bare mode set ms = ratio):%s; "
+                "worst %.2f x  target <= 1.4 in every one\n",
+                each.c_str(), worst);
+    }
     fprintf(report,
             "    the process's first setup_screen, fonts rasterised and learnt: %.1f ms "
             "(its mode set is the process's first too)\n",
@@ -1190,6 +1257,11 @@ BENCHMARK(BM_LevelLoad)->DenseRange(0, LEVELS - 1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_SetupScreen)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_SetupPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareModeSet)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_DisplayChangeAgainstBare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(REPEATS);
 
 int main(int argc, char** argv) {
     // The figures are those of the game as players get it: paced.
@@ -1242,6 +1314,8 @@ int main(int argc, char** argv) {
     level = new Level();
     if (argc > 3 && strcmp(argv[1], "--frames") == 0)
         return count_frames(atoi(argv[2]), atoi(argv[3]));
+    if (argc > 2 && strcmp(argv[1], "--display-changes") == 0)
+        return display_changes(atoi(argv[2]));
 
     Collector collector;
     collector.SetOutputStream(&figures);

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "font_reference.h"
 #include "gl_support.h"
 #include "render/GlCompat.h"
+#include "render/GlyphBatch.h"
 #include "render/Text.h"
 #include "platform/Display.h"
 #include "platform/Datafile.h"
@@ -188,6 +190,88 @@ TEST_F(SetupScreen, TextAfterADisplayChangeIsDrawnAsAllegroGlDrawsIt) {
         const std::vector<Rgb> reference = shots(false), game = shots(true);
         EXPECT_GT(lit_pixels(reference), reference.size() / 100) << "nothing much drawn";
         EXPECT_TRUE(game == reference);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Text beyond printable ASCII (Latin-1, punctuation, a character no font has) in the game's
+// fonts, in each opening of the display, placed by each text call and measured as they place
+// it: as AllegroGL draws and measures it in fonts converted whole, the way the game converted
+// them before.
+TEST_F(SetupScreen, TextBeyondAsciiIsDrawnAndMeasuredAsInTheWholeFont) {
+    const char* const texts[] = {
+        "Gr\xc3\xbc\x62\x62o's caf\xc3\xa9 \xe2\x80\x93 5 \xe2\x82\xac", // Grübbo's café – 5 €
+        "\xc3\x86r\xc3\xb8 \xc3\xbf \xc3\xb1 \xc2\xbf?",                 // Ærø ÿ ñ ¿?
+        "snow \xe2\x98\x83 man",                                         // in no font
+        "plain ASCII after them",
+    };
+    struct FontFile {
+        FONT** slot;
+        const char* path;
+        int size;
+    } files[] = {{&fTitle, "fonts/GiddyupStd.ttf", 32},
+                 {&fMenu, "fonts/vinet.ttf", 14},
+                 {&fDialog, "fonts/HoboStd.ttf", 18}};
+    enum Call { left, centre, right, batched, held };
+    auto shots = [&](FONT* const* with, bool game) {
+        gl_test_reset();
+        glColor3ub(255, 255, 255);
+        int y = 2;
+        for (int f = 0; f < 3; f++)
+            for (const char* t : texts) {
+                const Call call = Call((y / 7) % 5);
+                const int x = call == right ? SCREEN_W - 3 : call == centre ? SCREEN_W / 2 : 3;
+                if (game) {
+                    if (call == centre)
+                        text_print(with[f], x, y, 1, "%s", t);
+                    else if (call == right)
+                        text_print_right(with[f], x, y, "%s", t);
+                    else if (call == batched)
+                        text_print_batched(with[f], x, y, 0, "%s", t);
+                    else if (call == held) {
+                        const GlyphBatchHold hold;
+                        text_print(with[f], x, y, 0, "%s", "held ");
+                        text_print(with[f], x + 60, y, 0, "%s", t);
+                    } else
+                        text_print(with[f], x, y, 0, "%s", t);
+                } else {
+                    const int w = text_length(with[f], t);
+                    glEnable(GL_TEXTURE_2D);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    if (call == held)
+                        allegro_gl_printf_ex(with[f], float(x), float(y), 0, "%s", "held ");
+                    const int at = call == centre  ? x - w / 2
+                                   : call == right ? x - w
+                                   : call == held  ? x + 60
+                                                   : x;
+                    allegro_gl_printf_ex(with[f], float(at), float(y), 0, "%s", t);
+                }
+                y += text_height(with[f]) + 1;
+            }
+        return gl_test_screen();
+    };
+    testing::internal::CaptureStdout();
+    for (const char* opening : {"the first opening", "after a display change"}) {
+        ASSERT_EQ(setup_screen(0), 0);
+        FONT* game[3];
+        FONT* whole[3];
+        for (int f = 0; f < 3; f++) {
+            SCOPED_TRACE(std::string(opening) + ", " + files[f].path);
+            game[f] = *files[f].slot;
+            whole[f] = font_converted_the_old_way(files[f].path, files[f].size);
+            ASSERT_NE(whole[f], nullptr);
+            EXPECT_EQ(text_height(game[f]), text_height(whole[f]));
+            for (const char* t : texts)
+                EXPECT_EQ(text_width(game[f], t), text_length(whole[f], t)) << t;
+        }
+        SCOPED_TRACE(opening);
+        const std::vector<Rgb> reference = shots(whole, false), drawn = shots(game, true);
+        EXPECT_GT(lit_pixels(reference), reference.size() / 100) << "nothing much drawn";
+        EXPECT_TRUE(drawn == reference);
+        for (FONT* f : whole)
+            allegro_gl_destroy_font(f);
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

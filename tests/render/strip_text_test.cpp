@@ -170,43 +170,50 @@ TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
 }
 
 TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
-    // The fonts and colours change from line to line; the colour last set stays set after.
+    // The fonts and colours change from line to line; the colour last set stays set after. The
+    // reference is AllegroGL's text in fonts converted whole, as the game converted them before.
     FONT* fonts[3] = {};
+    FONT* whole[3] = {};
     for (int i = 0; i < 3; i++) {
         fonts[i] = text_load_font(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
+        whole[i] =
+            font_converted_the_old_way(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
         ASSERT_NE(fonts[i], nullptr);
+        ASSERT_NE(whole[i], nullptr);
     }
-    auto draw = [&](Print print) {
+    auto draw = [&](FONT* const* with, Print print) {
         gl_test_reset();
         glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         int y = 3;
         for (int i = 0; i < 12; i++) {
             text_color(i % 3 ? 0 : 255, i % 2 ? 0 : 128, 40 * i);
-            FONT* f = fonts[i % 4 == 3 ? 1 : i % 2 * 2];
+            FONT* f = with[i % 4 == 3 ? 1 : i % 2 * 2];
             print(f, 10 + 3 * i, y, lines[i % 9]);
             y += text_height(f) / 2; // lines overlap: their order shows
         }
         text_color(10, 20, 30);
-        print(fonts[0], 400, 3, "and after");
+        print(with[0], 400, 3, "and after");
         text_color(200, 0, 0);
-        print(fonts[0], 402, 5, "\xc3\xa9t\xc3\xa9"); // beyond ASCII: over what came before
+        print(with[0], 402, 5, "\xc3\xa9t\xc3\xa9"); // beyond ASCII: over what came before
         text_color(10, 20, 30);
-        print(fonts[0], 404, 7, "and after that");
+        print(with[0], 404, 7, "and after that");
     };
-    draw(glyph_by_glyph);
+    draw(whole, glyph_by_glyph);
     const std::vector<Rgb> want = gl_test_screen();
     {
         const GlyphBatchHold hold;
-        draw(allegro_gl_text);
+        draw(fonts, allegro_gl_text);
     }
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(differing(want, gl_test_screen()), 0u);
     EXPECT_FLOAT_EQ(colour[0] * 255, 10);
     EXPECT_FLOAT_EQ(colour[1] * 255, 20);
-    for (FONT* f : fonts)
-        text_destroy_font(f);
+    for (int i = 0; i < 3; i++) {
+        text_destroy_font(fonts[i]);
+        allegro_gl_destroy_font(whole[i]);
+    }
 }
 
 TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {

@@ -1,5 +1,7 @@
 #include "render/GlyphBatch.h"
 
+#include "render/GlyphHalo.h"
+
 #include <alleggl.h>
 #include <algorithm>
 #include <map>
@@ -19,10 +21,12 @@ struct Glyph {
     GLuint texture = 0;
     Corner corners[4]; // the display list's quad, in its order
     float advance = 0; // px, the display list's move of the pen
+    bool drawn = true; // false: a glyph with no ink, whose quad samples only empty texels
 };
 
 struct Learnt {
     Glyph glyphs[LAST - FIRST + 1];
+    bool fromTextures = false;
 };
 
 std::map<const FONT*, Learnt> fonts;
@@ -161,6 +165,154 @@ bool learn_glyph(FONT* f, int c, Glyph& g) {
     return true;
 }
 
+// A font texture's level 0 as AllegroGL filled it, top row first (the texture is stored upside
+// down).
+struct TextureImage {
+    int w = 0, h = 0;
+    std::vector<unsigned char> texels;
+    std::vector<int> byValue[256]; // texels of each value, as y * w + x, in that order
+    bool Read(GLuint texture) {
+        GLint bound = 0, pack = 4;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        const bool usable = format == GL_ALPHA8 && w > 0 && h > 0;
+        if (usable) {
+            std::vector<unsigned char> rows(size_t(w) * size_t(h));
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, rows.data());
+            texels.resize(rows.size());
+            for (int y = 0; y < h; y++)
+                std::copy_n(rows.data() + size_t(h - 1 - y) * size_t(w), w,
+                            texels.data() + size_t(y) * size_t(w));
+            for (size_t k = 0; k < texels.size(); k++)
+                if (texels[k])
+                    byValue[texels[k]].push_back(int(k));
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        return usable;
+    }
+    bool Holds(const InkedGlyph& g, int x, int y) const {
+        for (int j = 0; j < g.h; j++)
+            if (!std::equal(g.alpha.begin() + j * g.w, g.alpha.begin() + (j + 1) * g.w,
+                            texels.begin() + size_t(y + j) * size_t(w) + size_t(x)))
+                return false;
+        return true;
+    }
+};
+
+bool power_of_two(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// Where a glyph's coverage lies in a texture: each place, at most `most` + 1 of them. Only
+// places where its texel of the value rarest in the texture matches are tried.
+std::vector<std::pair<int, int>> places(const TextureImage& tex, const InkedGlyph& ink, int most) {
+    std::vector<std::pair<int, int>> found;
+    int anchor = -1;
+    for (int k = 0; k < ink.w * ink.h; k++)
+        if (ink.alpha[size_t(k)] &&
+            (anchor < 0 || tex.byValue[ink.alpha[size_t(k)]].size() <
+                               tex.byValue[ink.alpha[size_t(anchor)]].size()))
+            anchor = k;
+    if (anchor < 0)
+        return found;
+    const int dx = anchor % ink.w, dy = anchor / ink.w;
+    for (const int at : tex.byValue[ink.alpha[size_t(anchor)]]) {
+        const int x = at % tex.w - dx, y = at / tex.w - dy;
+        if (x < 0 || y < 0 || x + ink.w > tex.w || y + ink.h > tex.h || !tex.Holds(ink, x, y))
+            continue;
+        found.push_back({x, y});
+        if (int(found.size()) > most)
+            break;
+    }
+    return found;
+}
+
+// AllegroGL draws each glyph as its inked box, one texel of the texture per pixel: the place of
+// the box in the texture gives the quad. A glyph's coverage may also show inside another's (an
+// apostrophe in a quotation mark): places within a glyph placed for certain are struck out
+// until each glyph has one. False when any glyph is left with none or several (the font is then
+// learnt by feedback). A glyph with no ink draws nothing. With power-of-two sizes, the texture
+// coordinates are exact fractions, as AllegroGL's are.
+bool learn_from_textures(FONT* f, const std::vector<InkedGlyph>& inked, Learnt& learnt) {
+    constexpr int N = LAST - FIRST + 1;
+    constexpr int MOST = 256; // places a glyph's coverage may show in (a dot in every i and j)
+    if (inked.size() != size_t(N))
+        return false;
+    std::map<GLuint, TextureImage> images;
+    std::vector<std::pair<int, int>> found[N];
+    for (int i = 0; i < N; i++) {
+        Glyph& g = learnt.glyphs[i];
+        const InkedGlyph& ink = inked[size_t(i)];
+        if (!range_texture(f, FIRST + i, &g.texture))
+            return false;
+        g.advance = float(ink.advance);
+        g.drawn = ink.w > 0;
+        if (!g.drawn)
+            continue;
+        auto image = images.find(g.texture);
+        if (image == images.end()) {
+            image = images.emplace(g.texture, TextureImage()).first;
+            if (!image->second.Read(g.texture))
+                return false;
+        }
+        const TextureImage& tex = image->second;
+        if (!power_of_two(tex.w) || !power_of_two(tex.h) || ink.w > tex.w || ink.h > tex.h)
+            return false;
+        found[i] = places(tex, ink, MOST);
+        if (found[i].empty() || int(found[i].size()) > MOST)
+            return false;
+    }
+    auto inside = [&](int i, std::pair<int, int> at, int j) {
+        const InkedGlyph &a = inked[size_t(i)], &b = inked[size_t(j)];
+        const auto [bx, by] = found[j].front();
+        return learnt.glyphs[i].texture == learnt.glyphs[j].texture && at.first >= bx &&
+               at.second >= by && at.first + a.w <= bx + b.w && at.second + a.h <= by + b.h;
+    };
+    for (bool struck = true; struck;) {
+        struck = false;
+        for (int i = 0; i < N; i++) {
+            if (found[i].size() < 2)
+                continue;
+            for (int j = 0; j < N; j++) {
+                if (j == i || found[j].size() != 1)
+                    continue;
+                const size_t before = found[i].size();
+                found[i].erase(
+                    std::remove_if(found[i].begin(), found[i].end(),
+                                   [&](std::pair<int, int> at) { return inside(i, at, j); }),
+                    found[i].end());
+                struck = struck || found[i].size() != before;
+            }
+        }
+    }
+    for (int i = 0; i < N; i++) {
+        Glyph& g = learnt.glyphs[i];
+        if (!g.drawn)
+            continue;
+        if (found[i].size() != 1)
+            return false;
+        const InkedGlyph& ink = inked[size_t(i)];
+        const TextureImage& tex = images[g.texture];
+        const auto [at_x, at_y] = found[i].front();
+        const float w = float(tex.w), h = float(tex.h);
+        const float s0 = float(at_x) / w, s1 = float(at_x + ink.w) / w;
+        const float t0 = float(tex.h - at_y) / h, t1 = float(tex.h - at_y - ink.h) / h;
+        const float x0 = float(ink.x), x1 = float(ink.x + ink.w);
+        const float y0 = float(ink.y), y1 = float(ink.y + ink.h);
+        const Corner quad[4] = {
+            {x0, y0, s0, t0}, {x1, y0, s1, t0}, {x1, y1, s1, t1}, {x0, y1, s0, t1}};
+        std::copy(quad, quad + 4, g.corners);
+    }
+    return true;
+}
+
 // A corner ready to draw: in clip coordinates, with its texture coordinate and, while text is
 // held, the colour it was printed in.
 struct Vertex {
@@ -222,7 +374,8 @@ void draw_run(std::vector<Vertex>& run) {
 
 } // namespace
 
-bool glyph_batch_learn(FONT* converted, const std::string& key) {
+bool glyph_batch_learn(FONT* converted, const std::string& key,
+                       const std::vector<InkedGlyph>& inked) {
     glyph_batch_forget(converted);
     if (!converted)
         return false;
@@ -234,14 +387,25 @@ bool glyph_batch_learn(FONT* converted, const std::string& key) {
             if (!range_texture(converted, c, &learnt.glyphs[c - FIRST].texture))
                 return false;
     } else {
-        for (int c = FIRST; c <= LAST; c++)
-            if (!learn_glyph(converted, c, learnt.glyphs[c - FIRST]))
-                return false;
+        // Feedback costs the driver megabytes the first time in a context: only where the
+        // textures do not tell.
+        learnt.fromTextures = learn_from_textures(converted, inked, learnt);
+        if (!learnt.fromTextures) {
+            learnt = Learnt();
+            for (int c = FIRST; c <= LAST; c++)
+                if (!learn_glyph(converted, c, learnt.glyphs[c - FIRST]))
+                    return false;
+        }
         if (!key.empty())
             sources[key] = learnt;
     }
     fonts[converted] = learnt;
     return true;
+}
+
+bool glyph_batch_learnt_from_textures(const FONT* converted) {
+    const auto it = fonts.find(converted);
+    return it != fonts.end() && it->second.fromTextures;
 }
 
 void glyph_batch_forget(const FONT* converted) {
@@ -272,6 +436,10 @@ bool glyph_batch_print(FONT* converted, int x, int y, const char* text) {
     std::vector<Vertex>& out = holding ? held : scratch;
     for (const char* c = text; *c; c++) {
         const Glyph& g = learnt.glyphs[*c - FIRST];
+        if (!g.drawn) {
+            pen.Translate(g.advance, 0, 0);
+            continue;
+        }
         if (!out.empty() && g.texture != heldTexture)
             draw_run(out);
         heldTexture = g.texture;

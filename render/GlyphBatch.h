@@ -6,13 +6,22 @@
 
 #include <allegro.h>
 #include <string>
+#include <vector>
+
+struct InkedGlyph;
 
 // Called by text_load_font with the converted font's context current: learns how AllegroGL
 // draws each printable ASCII character. False (the font is then drawn glyph by glyph) when it
 // draws any of them in a way the batch cannot repeat. The key names the font's source (file,
 // size, rendering): a font of a key learnt before, in any context, takes what was learnt then
 // with the new font's textures, without drawing anything; an empty key is learnt afresh.
-bool glyph_batch_learn(FONT* converted, const std::string& key);
+// The font's inked glyphs (as GlyphHalo.h has them, for printable ASCII in order; empty if not
+// at hand) let it be learnt from the font's textures; otherwise it is learnt by drawing each
+// glyph in feedback mode.
+bool glyph_batch_learn(FONT* converted, const std::string& key,
+                       const std::vector<InkedGlyph>& inked);
+// Whether a learnt font was learnt from its textures (false: by feedback, or not learnt).
+bool glyph_batch_learnt_from_textures(const FONT* converted);
 // Forgets a font, before it is destroyed or when a new font takes its address.
 void glyph_batch_forget(const FONT* converted);
 // Draws text with the pen at (x, y) as allegro_gl_printf_ex would, blending as the caller set

@@ -421,13 +421,13 @@ FONT* text_load_font(const char* filename, int size) {
         rests.erase(converted);
         if (source && source->ascii)
             rests[converted] = Rest{source};
-        glyph_batch_learn(converted, key);
         // The strip's and the halo's texels are made once per source, and uploaded to each
         // new context.
         StripImage unkept;
         StripImage& image = known != sources.end() ? known->second.strip : unkept;
         if (!image.made)
             make_strip_image(loaded, pal, image);
+        glyph_batch_learn(converted, key, image.inked);
         GlyphStrip strip;
         if (image.made && upload_strip(image, strip))
             strips[converted] = strip;

@@ -142,6 +142,19 @@ void game_text_moved(FONT* f, int x, int y, const char* s) {
 
 } // namespace
 
+// Learning by feedback costs the driver megabytes in each context where it is first used: the
+// shipped fonts are learnt from their textures instead (and the tests above and below hold the
+// text to AllegroGL's own, pixel for pixel).
+TEST_F(ShippedFonts, AreLearntFromTheirTextures) {
+    for (const FontFile& file : shipped_fonts) {
+        SCOPED_TRACE(file.name);
+        FONT* f = text_load_font(font_path(file).c_str(), file.size);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(glyph_batch_learnt_from_textures(f));
+        text_destroy_font(f);
+    }
+}
+
 TEST_F(ShippedFonts, TextIsDrawnAsAllegroGlDrawsItGlyphByGlyph) {
     // The origin moved too: by whole pixels, and by fractions that round differently.
     struct Case {

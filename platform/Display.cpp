@@ -41,6 +41,7 @@ struct Shown {
     bool topDown = false;   // drawn with the origin at the top left
 };
 Shown shown;
+unsigned opened = 0; // displays opened
 
 // The window coordinates' origin for drawing (OpenGL 4.5's glClipControl); false when the driver
 // offers no such choice.
@@ -185,6 +186,10 @@ void display_start_frames() {
         shown.topDown = set_origin(ORIGIN_UPPER_LEFT);
 }
 
+unsigned display_count() {
+    return opened;
+}
+
 bool display_open(bool full) {
     release_scaling();
     // The old window goes away here on purpose.
@@ -193,6 +198,7 @@ bool display_open(bool full) {
                            : set_gfx_mode(GFX_OPENGL_WINDOWED, win_w, win_h, 0, 0) == 0;
     if (!open)
         return false;
+    opened++;
     xserver_watch_window();
     window_mark_opened();
     if (!full)

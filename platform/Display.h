@@ -29,6 +29,8 @@ void get_video_info();
 // The window is shown at display_scale(): SCREEN_W and SCREEN_H, all drawing and the screenshot
 // keep to win_w x win_h whatever its size on screen.
 bool display_open(bool full);
+// How many displays have opened so far: a picture kept on screen belongs to the one it counts.
+unsigned display_count();
 // The size a window of win_w x win_h is shown at on this desktop (its scale), px; known before
 // the display opens (the rasteriser's thread count is chosen for it).
 void display_window_size(int& w, int& h);

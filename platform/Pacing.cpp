@@ -117,6 +117,11 @@ void pacing_flip() {
     lastFlipEnd = end;
 }
 
+void pacing_no_flip() {
+    flipTook = Clock::duration::zero();
+    sinceFlip = Clock::duration::zero();
+}
+
 PacingStep pacing_step(const PacingFrame& f) {
     const int64_t P = f.period;
     const int64_t shortest = P - P / PACING_CATCH_UP_DIVISOR;

@@ -13,6 +13,9 @@ bool pacing_enabled();
 void pacing_setup_display();
 // The frame loop's flip (allegro_gl_flip), timed so pacing_wait knows whether it waited.
 void pacing_flip();
+// Instead of pacing_flip, for a frame that left the picture on screen as it was: the clock
+// paces it, as no flip waited for the display.
+void pacing_no_flip();
 // End of a frame: until the next frame is due, or only rest(1) when unpaced.
 void pacing_wait();
 // The frame loop's timer was read to leave time spent outside the frames out of the game (start-up,

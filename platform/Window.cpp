@@ -41,6 +41,20 @@ bool root_cardinals(Display* d, const char* name, long max_items, unsigned long*
     return true;
 }
 
+// The second connection window_exposed listens on, and the window it listens to.
+Display* watch = nullptr;
+Window watched = 0;
+
+void watch_exposures(Display* allegro, Window w) {
+    if (!watch)
+        watch = XOpenDisplay(DisplayString(allegro));
+    if (!watch)
+        return;
+    XSelectInput(watch, w, ExposureMask | StructureNotifyMask | VisibilityChangeMask);
+    XFlush(watch);
+    watched = w;
+}
+
 } // namespace
 
 void window_name_before_open() {
@@ -72,7 +86,24 @@ void window_mark_opened() {
                     reinterpret_cast<const unsigned char*>(window_icon_argb),
                     int(window_icon_argb_words));
     XFlush(d);
+    watch_exposures(d, w);
     XUNLOCK();
+}
+
+bool window_exposed() {
+    if (!watch)
+        return false;
+    bool lost = false;
+    while (XPending(watch)) {
+        XEvent e;
+        XNextEvent(watch, &e);
+        // Only the window shown now counts: events of the one before a display change are late.
+        if (e.xany.window != watched)
+            continue;
+        lost = lost || e.type == Expose || e.type == MapNotify || e.type == ConfigureNotify ||
+               (e.type == VisibilityNotify && e.xvisibility.state != VisibilityFullyObscured);
+    }
+    return lost;
 }
 
 bool window_work_area(WorkArea& area) {

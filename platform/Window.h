@@ -9,8 +9,14 @@
 // and the icon Allegro gives every window it makes.
 void window_name_before_open();
 // After each window or full screen opens: the process id (_NET_WM_PID, beside the host name it
-// belongs to) and the icon in the sizes docks read (_NET_WM_ICON).
+// belongs to) and the icon in the sizes docks read (_NET_WM_ICON); and from then on, news of
+// the window's contents lost (window_exposed).
 void window_mark_opened();
+// True when the window's picture may have been lost since the last call (a part of it was
+// uncovered, it was mapped again, resized or shown again): a frame left undrawn because it
+// looked the same must then be drawn. Heard on a connection of the game's own, as Allegro's
+// thread takes the window's events on its connection and passes none of these on.
+bool window_exposed();
 
 struct WorkArea {
     int x, y, w, h; // px on the root window

@@ -49,6 +49,46 @@ bool music_on = true;
 // presses in the buffer count, not the key's state: a tap between two frames, or several, each
 // make a picture.
 int screenshot_presses = 0;
+long frames_drawn = 0;
+
+// The picture on screen, where its screen named it (Screen.h, PictureKey): whose it is, its key
+// with the frame rate's text, the display it went to, and how long ago it was drawn.
+struct ShownPicture {
+    const GameScreen* screen = nullptr;
+    std::string key;
+    unsigned display = 0;
+    float age = 0; // s
+};
+ShownPicture shown_picture;
+// A kept picture is drawn again at least this often all the same: one lost without a word to
+// the game (a desktop's own way of showing windows, say) is not lost for long.
+constexpr float PICTURE_REFRESH = 1.0f; // s
+
+// True when the frame would draw the picture on screen again: the one active screen naming the
+// picture it named last, on the same display, with the same frame rate shown, and the window
+// not uncovered since. A key pressed (the screenshot's among them) has the frame drawn all the
+// same.
+bool loop_picture_kept(const GameScreen& only, const std::vector<int>& keylist, const char* overlay,
+                       float dt) {
+    if (window_exposed())
+        shown_picture = {}; // what the window showed may be gone
+    std::string name;
+    if (!only.PictureKey(name)) {
+        shown_picture = {};
+        return false;
+    }
+    name += '\n';
+    name += overlay;
+    const bool pressed = !keylist.empty() || screenshot_presses > 0 || key[KEY_F12];
+    ShownPicture& s = shown_picture;
+    if (!pressed && s.screen == &only && s.display == display_count() && s.key == name &&
+        s.age + dt < PICTURE_REFRESH) {
+        s.age += dt;
+        return true;
+    }
+    s = {&only, std::move(name), display_count(), 0};
+    return false;
+}
 
 void loop_report_gl_errors() {
     GLenum code;
@@ -140,16 +180,29 @@ void loop_collect_keys(std::vector<int>& keylist) {
         keylist.push_back(KEY_ESC);
 }
 
-bool loop_run_components(std::vector<int>& keylist, float dt) {
+FrameRun loop_run_components(std::vector<int>& keylist, float dt, const char* overlay) {
     // A snapshot, so that a screen that edits activeScreens cannot pull the list from under us.
     const std::vector<GameScreen*> active(activeScreens.begin(), activeScreens.end());
+    bool cleared = false;
     for (GameScreen* c : active) {
         c->keys = &keylist;
         if (c->Update(dt))
-            return true;
+            return FrameRun::replaced;
+        if (!cleared) {
+            if (active.size() == 1 && loop_picture_kept(*c, keylist, overlay, dt))
+                return FrameRun::kept;
+            glClear(GL_COLOR_BUFFER_BIT);
+            cleared = true;
+        }
         c->Draw(screen);
     }
-    return false;
+    if (!cleared)
+        glClear(GL_COLOR_BUFFER_BIT);
+    return FrameRun::drawn;
+}
+
+long loop_frames_drawn() {
+    return frames_drawn;
 }
 
 bool loop_frame(Timer& timer, std::vector<int>& keylist) {
@@ -163,24 +216,29 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     poll_joystick();
     loop_music_step();
     keylist.clear();
-    glClear(GL_COLOR_BUFFER_BIT);
     const float dt = float(timer.TimeElapsed());
     joystick.sinceLastInput += dt;
     joystick.Search(dt);
     loop_collect_keys(keylist);
     screenshot_presses += int(std::count(keylist.begin(), keylist.end(), KEY_F12));
-    if (loop_run_components(keylist, dt))
-        return false;
-
-    // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own text
-    // output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
     char fps[32];
     snprintf(fps, sizeof fps, "fps: %0.0f", 1 / dt);
-    glDisable(GL_TEXTURE_2D);
-    glColor3ub(0, 0, 0);
-    text_builtin_print_right(SCREEN_W - 10, 10, fps);
-    display_present();
-    pacing_flip();
+    const FrameRun run = loop_run_components(keylist, dt, fps);
+    if (run == FrameRun::replaced)
+        return false;
+
+    if (run == FrameRun::drawn) {
+        // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own
+        // text output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
+        glDisable(GL_TEXTURE_2D);
+        glColor3ub(0, 0, 0);
+        text_builtin_print_right(SCREEN_W - 10, 10, fps);
+        display_present();
+        pacing_flip();
+        frames_drawn++;
+    } else {
+        pacing_no_flip();
+    }
 
     if (screenshot_presses > 0 || key[KEY_F12]) {
         // One picture and one line for each press, the line once the file is in place: whoever

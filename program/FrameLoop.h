@@ -24,13 +24,23 @@ int grubbo_main(const GameOptions& options, const Replay* replay = nullptr);
 // Frame-loop steps, separated so tests can drive frames with components of their own.
 void loop_music_step();                            // starts the next song when none plays
 void loop_collect_keys(std::vector<int>& keylist); // keyboard buffer, then one gated joystick code
-// Runs every component of activeScreens; returns true when one of them changed the screens
-// (the rest of the frame is then skipped).
-bool loop_run_components(std::vector<int>& keylist, float dt);
+// What came of a frame's screens.
+enum class FrameRun {
+    replaced, // one of them changed the screens: the rest of the frame is skipped
+    drawn,    // each drew after its update, on a cleared frame
+    kept      // the one screen's picture is on screen already (Screen.h, PictureKey): not drawn
+};
+// Updates every component of activeScreens and draws each after its update; overlay is the text
+// the loop draws over them afterwards (the frame rate), which a kept picture must show too.
+FrameRun loop_run_components(std::vector<int>& keylist, float dt, const char* overlay = "");
 // One whole frame: GL errors, joystick, music, keys, components, fps text, flip, F12, and the
-// wait until the next frame is due (Pacing.h).
+// wait until the next frame is due (Pacing.h). A frame whose picture is on screen already draws
+// and flips nothing.
 // Returns false when the frame was abandoned early (a screen change, or the window closed).
 bool loop_frame(Timer& timer, std::vector<int>& keylist);
+// The frames loop_frame has drawn and flipped so far; those that kept the picture on screen are
+// not among them.
+long loop_frames_drawn();
 // Allegro's close-button callback (any thread): the next frame sets done, as "Exit" does.
 void loop_close_button();
 // Allegro's display-switch callbacks (its window thread): the window lost or got back the focus.

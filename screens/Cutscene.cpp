@@ -154,6 +154,18 @@ void Cutscene::GameOver() {
     screen_switch(&cutscene);
 }
 
+bool Cutscene::PictureKey(std::string& key) const {
+    if (scene == GAME_OVER_SCENE)
+        return false;
+    const ScriptLine& record = dialogue[scene][std::clamp(line, 0, SCRIPT_LINES - 1)];
+    key = std::to_string(scene) + ' ' + std::to_string(line) + ' ' + std::to_string(selection) +
+          ' ' + std::to_string(record.speaker) + '\n' + (record.text ? record.text : "");
+    if (scene == 0 && line == AREA_CHOICE_LINE)
+        for (int i = 0; i < AREA_COUNT; i++)
+            key += '\n' + std::to_string(records_best_time(i));
+    return true;
+}
+
 void Cutscene::Draw(BITMAP* target) {
     static const char* const name[3] = {"Farmer Ted", "Grubbo the Hog", "Narvell"};
     static const int pic[3] = {media::TED, media::GRUBBO, media::NARVELL};

@@ -31,6 +31,9 @@ class Cutscene : public GameScreen {
 
     bool Update(float dt) override;
     void Draw(BITMAP* target) override;
+    // The line, its speaker and the choice with its marker and best times; none over the
+    // frozen game of the game-over scene, whose picture is the play screen's.
+    bool PictureKey(std::string& key) const override;
     // The opening of a new game, from its first line (the menu's "New Game").
     void StartOpening();
     // The game-over script, after the chaser caught an empty-handed pig (the play screen). The

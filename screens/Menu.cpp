@@ -185,6 +185,14 @@ void Menu::ProcessOptions(int item) {
     }
 }
 
+bool Menu::PictureKey(std::string& key) const {
+    key = std::to_string(selection) + ' ' + std::to_string(highscore) + ' ' +
+          monitor_kind(desktop_ratio);
+    for (const std::string& item : items)
+        key += '\n' + item;
+    return true;
+}
+
 void Menu::Draw(BITMAP*) {
     const int top = SCREEN_H / 4;
     const int middle = SCREEN_W / 2;

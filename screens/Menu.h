@@ -47,6 +47,8 @@ class Menu : public GameScreen {
 
     void Draw(BITMAP* bmp) override;
     bool Update(float dt) override; // true when an Enter was handled
+    // The items, the marker's place, the score and the monitor named: all the title draws.
+    bool PictureKey(std::string& key) const override;
     void ProcessOptions(int item);
 };
 

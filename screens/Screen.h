@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <list>
+#include <string>
 #include <vector>
 
 // A screen run by the frame loop. Update returns true exactly when it has replaced the contents
@@ -18,6 +19,13 @@ class GameScreen {
     virtual void Enter() {}
     virtual void Draw(BITMAP* bmp) = 0;
     virtual bool Update(float dt) = 0;
+    // A screen whose picture, for a display, follows from what it can name writes that into
+    // key and returns true; the frame loop then leaves a frame whose key is the one on screen
+    // undrawn, as it would draw the very same pixels. The default: a new picture every frame.
+    virtual bool PictureKey(std::string& key) const {
+        (void)key;
+        return false;
+    }
 };
 
 extern std::list<GameScreen*> activeScreens; // non-owning, in run order

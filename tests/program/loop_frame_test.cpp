@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <xalleg.h>
+
 #include "gl_support.h"
 #include "scratch_dir.h"
 #include "platform/Display.h"
@@ -18,6 +20,7 @@
 #include "platform/Timer.h"
 #include "platform/Paths.h"
 #include "platform/Screenshot.h"
+#include "platform/Window.h"
 #include "program/FrameLoop.h"
 
 namespace {
@@ -42,6 +45,25 @@ struct Painter : GameScreen {
         glRecti(0, 0, 100, 20);
     }
 };
+
+// The red band again, named: a picture that follows from nothing else.
+struct StillPainter : Painter {
+    bool PictureKey(std::string& key) const override {
+        key = "red band";
+        return true;
+    }
+};
+
+// What the game's window shows, read through the X server on a connection of the test's own: a
+// kept picture lives there, not in the frame being drawn.
+Rgb window_pixel(Display* d, Window w, int x, int y) {
+    XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img)
+        return {0, 0, 0};
+    const unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+}
 
 Rgb bitmap_pixel(BITMAP* b, int x, int y) {
     const int c = getpixel(b, x, y);
@@ -119,6 +141,49 @@ TEST_F(LoopFrame, AFullFrameShowsTheScreensAndF12SavesIt) {
         EXPECT_TRUE(near(bitmap_pixel(shot, x, 20), sky)) << "text below its line at x " << x;
     EXPECT_TRUE(near(bitmap_pixel(shot, 795, 14), sky));
     destroy_bitmap(shot);
+}
+
+// A frame that would draw the picture on screen again draws nothing and the window keeps showing
+// it; once the window has been drawn over and uncovered, the next frame draws it again.
+TEST_F(LoopFrame, AKeptPictureStaysOnScreenUntilTheWindowIsUncovered) {
+    StillPainter still;
+    activeScreens = {&still};
+    window_mark_opened(); // as display_open does: the window's exposures are heard from here
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window w = _xwin.window;
+    std::vector<int> none;
+    // Every wait below together stays under a second of frames, after which a kept picture is
+    // drawn again anyway.
+    const float dt = 0.0001f;
+    ASSERT_EQ(loop_run_components(none, dt, "fps: 60"), FrameRun::drawn);
+    allegro_gl_flip();
+    EXPECT_EQ(loop_run_components(none, dt, "fps: 60"), FrameRun::kept);
+    EXPECT_EQ(loop_run_components(none, dt, "fps: 60"), FrameRun::kept);
+    EXPECT_TRUE(near(window_pixel(other, w, 50, 10), red)) << "the kept picture left the window";
+    EXPECT_EQ(still.draws, 1);
+
+    // Another window's pixels over the game's, then gone: the X server tells of the uncovered
+    // part as it does when a window above is closed.
+    GC gc = XCreateGC(other, w, 0, nullptr);
+    XSetForeground(other, gc, 0x000000);
+    XFillRectangle(other, w, gc, 0, 0, 200, 100);
+    XFreeGC(other, gc);
+    XClearArea(other, w, 0, 0, 200, 100, True);
+    XSync(other, False);
+    EXPECT_FALSE(near(window_pixel(other, w, 50, 10), red));
+    FrameRun run = FrameRun::kept;
+    // The news comes on the game's own connection: wait for it, not for a time.
+    for (int i = 0; i < 5000 && run == FrameRun::kept; i++) {
+        run = loop_run_components(none, dt, "fps: 60");
+        if (run == FrameRun::kept)
+            usleep(1000);
+    }
+    ASSERT_EQ(run, FrameRun::drawn) << "the uncovered window was not drawn again";
+    allegro_gl_flip();
+    EXPECT_TRUE(near(window_pixel(other, w, 50, 10), red));
+    EXPECT_EQ(loop_run_components(none, dt, "fps: 60"), FrameRun::kept);
+    XCloseDisplay(other);
 }
 
 // A new screenshot replaces the old file whole (a reader never sees it half-written): the old

@@ -210,11 +210,73 @@ TEST(LoopComponents, AScreenChangeEndsTheFrame) {
         cc.change = c.change[2];
         activeScreens = {&a, &b, &cc};
         std::vector<int> keylist{KEY_ESC};
-        EXPECT_EQ(loop_run_components(keylist, 0.01f), c.ended_early) << c.what;
+        EXPECT_EQ(loop_run_components(keylist, 0.01f) == FrameRun::replaced, c.ended_early)
+            << c.what;
         ASSERT_EQ(journal.size(), c.journal.size()) << c.what;
         for (size_t i = 0; i < journal.size(); i++)
             EXPECT_STREQ(journal[i], c.journal[i]) << c.what << " step " << i;
         EXPECT_EQ(a.seen, keylist) << c.what;
+    }
+    activeScreens.clear();
+}
+
+// A screen that names its picture.
+struct Still : GameScreen {
+    std::string picture = "title";
+    int draws = 0;
+    bool Update(float) override { return false; }
+    void Draw(BITMAP*) override { draws++; }
+    bool PictureKey(std::string& key) const override {
+        key = picture;
+        return true;
+    }
+};
+
+// A frame is left undrawn only where it would show what is on screen already.
+TEST(LoopComponents, APictureOnScreenIsNotDrawnAgain) {
+    struct Step {
+        const char* what;
+        std::vector<int> keys;
+        const char* picture;
+        const char* overlay;
+        float dt;
+        FrameRun expected;
+    };
+    const Step steps[] = {
+        {"the first frame", {}, "title", "fps: 60", 0.016f, FrameRun::drawn},
+        {"the same picture", {}, "title", "fps: 60", 0.016f, FrameRun::kept},
+        {"and again", {}, "title", "fps: 60", 0.016f, FrameRun::kept},
+        {"a key pressed", {KEY_DOWN}, "title", "fps: 60", 0.016f, FrameRun::drawn},
+        {"after it, unchanged", {}, "title", "fps: 60", 0.016f, FrameRun::kept},
+        {"another picture", {}, "marker moved", "fps: 60", 0.016f, FrameRun::drawn},
+        {"another frame rate shown", {}, "marker moved", "fps: 59", 0.016f, FrameRun::drawn},
+        {"unchanged", {}, "marker moved", "fps: 59", 0.016f, FrameRun::kept},
+        {"a second on screen: drawn again all the same",
+         {},
+         "marker moved",
+         "fps: 59",
+         1.0f,
+         FrameRun::drawn},
+        {"then kept again", {}, "marker moved", "fps: 59", 0.016f, FrameRun::kept},
+    };
+    Still still;
+    activeScreens = {&still};
+    int draws = 0;
+    for (const Step& s : steps) {
+        still.picture = s.picture;
+        std::vector<int> keylist = s.keys;
+        EXPECT_EQ(int(loop_run_components(keylist, s.dt, s.overlay)), int(s.expected)) << s.what;
+        draws += s.expected == FrameRun::drawn;
+        EXPECT_EQ(still.draws, draws) << s.what;
+    }
+
+    // Beside another screen the picture is not the one screen's own: every frame is drawn.
+    std::vector<const char*> journal;
+    Probe other(&journal, "other");
+    activeScreens = {&still, &other};
+    for (int i = 0; i < 2; i++) {
+        std::vector<int> keylist;
+        EXPECT_EQ(int(loop_run_components(keylist, 0.016f, "fps: 59")), int(FrameRun::drawn));
     }
     activeScreens.clear();
 }

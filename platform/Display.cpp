@@ -3,12 +3,14 @@
 #include <alleggl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <xalleg.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -184,6 +186,55 @@ void display_present() {
 void display_start_frames() {
     if (shown.framebuffer && !shown.topDown)
         shown.topDown = set_origin(ORIGIN_UPPER_LEFT);
+}
+
+namespace {
+
+using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+// The driver's call that copies a part of the back buffer to the window, for the display open
+// now; nullptr where it has none.
+CopySubBuffer copy_sub_buffer() {
+    static unsigned checked = ~0u; // the display it was looked up for
+    static CopySubBuffer copy = nullptr;
+    if (checked != opened) {
+        checked = opened;
+        copy = nullptr;
+        Display* dpy = glXGetCurrentDisplay();
+        if (dpy) {
+            XLOCK(); // Allegro's input thread shares the connection
+            const char* extensions = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+            XUNLOCK();
+            const char* name = "GLX_MESA_copy_sub_buffer";
+            for (const char* at = extensions ? strstr(extensions, name) : nullptr; at && !copy;
+                 at = strstr(at + 1, name)) {
+                const char end = at[strlen(name)];
+                if ((at == extensions || at[-1] == ' ') && (end == ' ' || end == '\0'))
+                    copy = reinterpret_cast<CopySubBuffer>(glXGetProcAddressARB(
+                        reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+            }
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+bool display_region_possible() {
+    return !shown.framebuffer && copy_sub_buffer();
+}
+
+bool display_present_region(int x, int y, int w, int h) {
+    if (!display_region_possible() || w <= 0 || h <= 0)
+        return false;
+    Display* dpy = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!dpy || !drawable)
+        return false;
+    XLOCK();
+    copy_sub_buffer()(dpy, drawable, x, SCREEN_H - (y + h), w, h); // GL's rows run bottom-up
+    XUNLOCK();
+    return true;
 }
 
 unsigned display_count() {

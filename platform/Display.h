@@ -43,6 +43,13 @@ void display_start_frames();
 // The frame loop's step before the flip: a window shown at another scale gets the frame, drawn
 // at win_w x win_h apart, enlarged (at whole scales pixel for pixel) or reduced to its size.
 void display_present();
+// Instead of display_present and the flip, for a frame that drew only the region x, y (from the
+// top left), w x h, the rest of the picture on screen being right already: that region alone
+// goes to the window. False, with nothing shown, where the display cannot (a window shown at
+// another scale, a driver without GLX_MESA_copy_sub_buffer); display_region_possible tells
+// before anything is drawn.
+bool display_region_possible();
+bool display_present_region(int x, int y, int w, int h);
 // True when the frames' rows are kept top-down (a window shown at another scale), so that
 // glReadPixels gives the top row first; false for the usual bottom row first.
 bool display_rows_top_down();

@@ -49,46 +49,65 @@ bool music_on = true;
 // presses in the buffer count, not the key's state: a tap between two frames, or several, each
 // make a picture.
 int screenshot_presses = 0;
-long frames_drawn = 0;
+long frames_drawn = 0, regions_drawn = 0;
 
-// The picture on screen, where its screen named it (Screen.h, PictureKey): whose it is, its key
-// with the frame rate's text, the display it went to, and how long ago it was drawn.
+// The picture on screen, where its screen named it (Screen.h, PictureKey): whose it is, its key,
+// the frame rate's text over it, the display it went to, and how long ago it was drawn whole.
 struct ShownPicture {
     const GameScreen* screen = nullptr;
     std::string key;
+    std::string overlay;
     unsigned display = 0;
     float age = 0; // s
 };
 ShownPicture shown_picture;
-// A kept picture is drawn again at least this often all the same: one lost without a word to
-// the game (a desktop's own way of showing windows, say) is not lost for long.
+// A kept picture is drawn again whole at least this often all the same: one lost without a word
+// to the game (a desktop's own way of showing windows, say) is not lost for long.
 constexpr float PICTURE_REFRESH = 1.0f; // s
 
-// True when the frame would draw the picture on screen again: the one active screen naming the
-// picture it named last, on the same display, with the same frame rate shown, and the window
-// not uncovered since. A key pressed (the screenshot's among them) has the frame drawn all the
-// same.
-bool loop_picture_kept(const GameScreen& only, const std::vector<int>& keylist, const char* overlay,
-                       float dt) {
+// The frame rate's text: right-aligned this far from the right edge, and from the top.
+constexpr int OVERLAY_RIGHT = 10, OVERLAY_TOP = 10;
+
+// What a frame would change of the picture on screen.
+enum class PictureChange { none, overlay, whole };
+
+// Nothing, where the one active screen names the picture it named last, on the same display,
+// with the same frame rate shown, and the window was not uncovered since; only the frame rate's
+// text, where that alone differs; else the whole. A key pressed (the screenshot's among them)
+// has the whole frame drawn all the same.
+PictureChange loop_picture_change(const GameScreen& only, const std::vector<int>& keylist,
+                                  const char* overlay, float dt, std::string& overlayBefore) {
     if (window_exposed())
         shown_picture = {}; // what the window showed may be gone
     std::string name;
     if (!only.PictureKey(name)) {
         shown_picture = {};
-        return false;
+        return PictureChange::whole;
     }
-    name += '\n';
-    name += overlay;
     const bool pressed = !keylist.empty() || screenshot_presses > 0 || key[KEY_F12];
     ShownPicture& s = shown_picture;
     if (!pressed && s.screen == &only && s.display == display_count() && s.key == name &&
         s.age + dt < PICTURE_REFRESH) {
         s.age += dt;
-        return true;
+        if (s.overlay == overlay)
+            return PictureChange::none;
+        overlayBefore = std::move(s.overlay);
+        s.overlay = overlay;
+        return PictureChange::overlay;
     }
-    s = {&only, std::move(name), display_count(), 0};
-    return false;
+    s = {&only, std::move(name), overlay, display_count(), 0};
+    return PictureChange::whole;
 }
+
+// The part of the screen the frame rate's text covers, the one shown before or this frame's.
+struct ScreenArea {
+    int x = 0, y = 0, w = 0, h = 0; // from the top left
+};
+ScreenArea overlay_region(const std::string& before, const char* now) {
+    const int w = std::max(text_length(font, before.c_str()), text_length(font, now));
+    return {SCREEN_W - OVERLAY_RIGHT - w, OVERLAY_TOP, w, text_height(font)};
+}
+ScreenArea drawn_region; // where the frame drew, when it drew a region alone
 
 void loop_report_gl_errors() {
     GLenum code;
@@ -188,9 +207,25 @@ FrameRun loop_run_components(std::vector<int>& keylist, float dt, const char* ov
         c->keys = &keylist;
         if (c->Update(dt))
             return FrameRun::replaced;
-        if (!cleared) {
-            if (active.size() == 1 && loop_picture_kept(*c, keylist, overlay, dt))
+        if (!cleared && active.size() == 1) {
+            std::string before;
+            const PictureChange change = loop_picture_change(*c, keylist, overlay, dt, before);
+            if (change == PictureChange::none)
                 return FrameRun::kept;
+            if (change == PictureChange::overlay && display_region_possible()) {
+                // The whole frame drawn, but only the text's pixels made: they come out as in
+                // a whole frame, and the rest of the window shows the rest already.
+                // The clear stays whole: the driver's clear of a part comes out a shade off.
+                const ScreenArea r = overlay_region(before, overlay);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(r.x, SCREEN_H - (r.y + r.h), r.w, r.h); // GL's rows run bottom-up
+                c->Draw(screen);
+                drawn_region = r;
+                return FrameRun::region;
+            }
+        }
+        if (!cleared) {
             glClear(GL_COLOR_BUFFER_BIT);
             cleared = true;
         }
@@ -201,8 +236,37 @@ FrameRun loop_run_components(std::vector<int>& keylist, float dt, const char* ov
     return FrameRun::drawn;
 }
 
+void loop_show(FrameRun run, const char* overlay) {
+    if (run == FrameRun::replaced)
+        return;
+    if (run != FrameRun::kept) {
+        // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own
+        // text output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
+        glDisable(GL_TEXTURE_2D);
+        glColor3ub(0, 0, 0);
+        text_builtin_print_right(SCREEN_W - OVERLAY_RIGHT, OVERLAY_TOP, overlay);
+    }
+    if (run == FrameRun::drawn) {
+        display_present();
+        pacing_flip();
+        frames_drawn++;
+    } else if (run == FrameRun::region) {
+        glDisable(GL_SCISSOR_TEST);
+        const ScreenArea& r = drawn_region;
+        display_present_region(r.x, r.y, r.w, r.h);
+        pacing_no_flip();
+        regions_drawn++;
+    } else {
+        pacing_no_flip();
+    }
+}
+
 long loop_frames_drawn() {
     return frames_drawn;
+}
+
+long loop_regions_drawn() {
+    return regions_drawn;
 }
 
 bool loop_frame(Timer& timer, std::vector<int>& keylist) {
@@ -212,11 +276,13 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     }
     if (loop_focus_step())
         return false;
+    // Read first, as the frame wakes: what comes next may wait on a lock of Allegro's, and the
+    // frame rate shown would change with every such wait.
+    const float dt = float(timer.TimeElapsed());
     loop_report_gl_errors();
     poll_joystick();
     loop_music_step();
     keylist.clear();
-    const float dt = float(timer.TimeElapsed());
     joystick.sinceLastInput += dt;
     joystick.Search(dt);
     loop_collect_keys(keylist);
@@ -227,18 +293,7 @@ bool loop_frame(Timer& timer, std::vector<int>& keylist) {
     if (run == FrameRun::replaced)
         return false;
 
-    if (run == FrameRun::drawn) {
-        // Black, in Allegro's built-in font; drawn through the GL colour, as AllegroGL's own
-        // text output here comes out white for colour -1 and invisible (alpha 0) for colour 0.
-        glDisable(GL_TEXTURE_2D);
-        glColor3ub(0, 0, 0);
-        text_builtin_print_right(SCREEN_W - 10, 10, fps);
-        display_present();
-        pacing_flip();
-        frames_drawn++;
-    } else {
-        pacing_no_flip();
-    }
+    loop_show(run, fps);
 
     if (screenshot_presses > 0 || key[KEY_F12]) {
         // One picture and one line for each press, the line once the file is in place: whoever

@@ -1015,6 +1015,7 @@ class ReplayedPlay : public GameScreen {
 struct PacedRun {
     double fps = 0, cpu = 0; // frames per second, share of a core
     double drawn = 0;        // frames per second drawn: a kept picture is not drawn again
+    double regions = 0;      // frames per second that drew only the frame rate's new text
 };
 
 // The frame loop itself (loop_frame, paced as the game is) with only `screen` active: half a
@@ -1030,14 +1031,15 @@ PacedRun paced_run(GameScreen* screen, double seconds) {
     while (Clock::now() < settle)
         loop_frame(timer, keylist);
     const double c0 = process_cpu_seconds();
-    const long drawn0 = loop_frames_drawn();
+    const long drawn0 = loop_frames_drawn(), regions0 = loop_regions_drawn();
     const auto t0 = Clock::now();
     int frames = 0;
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds))
         frames += loop_frame(timer, keylist) ? 1 : 0;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     return {frames / wall, (process_cpu_seconds() - c0) / wall,
-            double(loop_frames_drawn() - drawn0) / wall};
+            double(loop_frames_drawn() - drawn0) / wall,
+            double(loop_regions_drawn() - regions0) / wall};
 }
 
 constexpr int PACED_RUNS = 5;
@@ -1094,16 +1096,19 @@ std::pair<double, double> medians(const std::vector<PacedRun>& runs) {
 
 void print_paced(const char* what, const std::vector<PacedRun>& runs, double load) {
     const auto [fps, cpu] = medians(runs);
-    std::vector<double> drawn;
-    for (const PacedRun& r : runs)
+    std::vector<double> drawn, regions;
+    for (const PacedRun& r : runs) {
         drawn.push_back(r.drawn);
+        regions.push_back(r.regions);
+    }
     const double rate = pacing_rate();
     fprintf(report,
             "paced %s: %.1f fps = %+.1f %% against the display's %.0f Hz  target within 2 %%; "
-            "%.1f of them drawn a second, the rest kept the picture on screen; CPU %.1f %% of a "
-            "core (medians of %zu runs of %.0f s; load average %.1f)\n",
-            what, fps, (fps / rate - 1) * 100, rate, median(drawn), cpu * 100, runs.size(),
-            PACED_SECONDS, load);
+            "a second, %.1f drawn whole and %.1f only for the frame rate's text, the rest kept "
+            "the picture on screen; CPU %.1f %% of a core (medians of %zu runs of %.0f s; load "
+            "average %.1f)\n",
+            what, fps, (fps / rate - 1) * 100, rate, median(drawn), median(regions), cpu * 100,
+            runs.size(), PACED_SECONDS, load);
 }
 
 // Menu and play through the real frame loop in this process's 800 x 600 window, then play in a

@@ -65,6 +65,19 @@ Rgb window_pixel(Display* d, Window w, int x, int y) {
     return {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
 }
 
+// The whole window as the X server shows it, one pixel value for each.
+std::vector<unsigned long> window_pixels(Display* d, Window w) {
+    std::vector<unsigned long> pixels;
+    XImage* img = XGetImage(d, w, 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (!img)
+        return pixels;
+    for (int y = 0; y < img->height; y++)
+        for (int x = 0; x < img->width; x++)
+            pixels.push_back(XGetPixel(img, x, y) & 0xffffff);
+    XDestroyImage(img);
+    return pixels;
+}
+
 Rgb bitmap_pixel(BITMAP* b, int x, int y) {
     const int c = getpixel(b, x, y);
     return {uint8_t(getr_depth(bitmap_color_depth(b), c)),
@@ -183,6 +196,44 @@ TEST_F(LoopFrame, AKeptPictureStaysOnScreenUntilTheWindowIsUncovered) {
     allegro_gl_flip();
     EXPECT_TRUE(near(window_pixel(other, w, 50, 10), red));
     EXPECT_EQ(loop_run_components(none, dt, "fps: 60"), FrameRun::kept);
+    XCloseDisplay(other);
+}
+
+// Where only the frame rate's text changed, only its part of the frame is made and shown: the
+// window then shows what a whole new frame would, a longer old text wiped too.
+TEST_F(LoopFrame, ANewFrameRateAloneShowsWhatAWholeFrameWould) {
+    ASSERT_TRUE(display_region_possible()) << "the driver copies no part of a frame";
+    StillPainter still;
+    activeScreens = {&still};
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window w = _xwin.window;
+    const float dt = 0.0001f; // far from a second of frames, after which all is drawn again
+    std::vector<int> none;
+    FrameRun run = loop_run_components(none, dt, "fps: 1000");
+    ASSERT_EQ(run, FrameRun::drawn);
+    loop_show(run, "fps: 1000");
+    const std::vector<unsigned long> before = window_pixels(other, w);
+
+    const long regions = loop_regions_drawn(), frames = loop_frames_drawn();
+    run = loop_run_components(none, dt, "fps: 7");
+    ASSERT_EQ(run, FrameRun::region);
+    loop_show(run, "fps: 7");
+    EXPECT_EQ(loop_regions_drawn(), regions + 1);
+    EXPECT_EQ(loop_frames_drawn(), frames);
+    const std::vector<unsigned long> part = window_pixels(other, w);
+    EXPECT_NE(part, before) << "the new text was not shown";
+
+    std::vector<int> pressed{KEY_F1}; // a key has the whole frame drawn
+    run = loop_run_components(pressed, dt, "fps: 7");
+    ASSERT_EQ(run, FrameRun::drawn);
+    loop_show(run, "fps: 7");
+    const std::vector<unsigned long> whole = window_pixels(other, w);
+    ASSERT_EQ(part.size(), whole.size());
+    int differ = 0;
+    for (size_t i = 0; i < whole.size(); i++)
+        differ += part[i] != whole[i];
+    EXPECT_EQ(differ, 0) << "pixels that the text alone left unlike a whole frame";
     XCloseDisplay(other);
 }
 

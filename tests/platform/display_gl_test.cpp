@@ -195,8 +195,8 @@ TEST_F(SetupScreen, TextAfterADisplayChangeIsDrawnAsAllegroGlDrawsIt) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Text beyond printable ASCII (Latin-1, punctuation, a character no font has) in the game's
-// fonts, in each opening of the display, placed by each text call and measured as they place
+// Text beyond printable ASCII (Latin-1, punctuation, a character no font has, broken UTF-8)
+// in the game's fonts, in each opening of the display, placed by each text call and measured as they place
 // it: as AllegroGL draws and measures it in fonts converted whole, the way the game converted
 // them before.
 TEST_F(SetupScreen, TextBeyondAsciiIsDrawnAndMeasuredAsInTheWholeFont) {
@@ -204,6 +204,8 @@ TEST_F(SetupScreen, TextBeyondAsciiIsDrawnAndMeasuredAsInTheWholeFont) {
         "Gr\xc3\xbc\x62\x62o's caf\xc3\xa9 \xe2\x80\x93 5 \xe2\x82\xac", // Grübbo's café – 5 €
         "\xc3\x86r\xc3\xb8 \xc3\xbf \xc3\xb1 \xc2\xbf?",                 // Ærø ÿ ñ ¿?
         "snow \xe2\x98\x83 man",                                         // in no font
+        "cut short \xe2\x82",                                            // broken UTF-8
+        "\xff\xfe lead bytes of nothing \xc3",
         "plain ASCII after them",
     };
     struct FontFile {

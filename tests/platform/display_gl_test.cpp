@@ -196,9 +196,9 @@ TEST_F(SetupScreen, TextAfterADisplayChangeIsDrawnAsAllegroGlDrawsIt) {
 }
 
 // Text beyond printable ASCII (Latin-1, punctuation, a character no font has, broken UTF-8)
-// in the game's fonts, in each opening of the display, placed by each text call and measured as they place
-// it: as AllegroGL draws and measures it in fonts converted whole, the way the game converted
-// them before.
+// in the game's fonts, in each opening of the display, placed by each text call and measured as
+// they place it: as AllegroGL draws and measures it in fonts converted whole, the way the game
+// converted them before.
 TEST_F(SetupScreen, TextBeyondAsciiIsDrawnAndMeasuredAsInTheWholeFont) {
     const char* const texts[] = {
         "Gr\xc3\xbc\x62\x62o's caf\xc3\xa9 \xe2\x80\x93 5 \xe2\x82\xac", // Grübbo's café – 5 €

@@ -141,31 +141,106 @@ bool glyph_halo_draw(const FONT* converted, int x, int y, const char* text) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, halo.texture);
     glColor4ub(HALO_COLOUR[0], HALO_COLOUR[1], HALO_COLOUR[2], 255);
-    glyph_quads_draw(halo.quads, x, y, text);
+    glyph_quads_draw(halo.texture, halo.quads, x, y, text);
     return true;
 }
 
-void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text) {
-    glBegin(GL_QUADS);
+namespace {
+
+// The quads of the strings printed while held, all in one texture and one colour, with the
+// corners and texture coordinates as immediate mode would have sent them.
+struct HeldQuads {
+    bool on = false;
+    GLuint texture = 0;
+    GLfloat colour[4] = {1, 1, 1, 1};
+    std::vector<GLfloat> quads; // x, y, s, t of each corner
+};
+HeldQuads held;
+
+void emit_glyph_quads(const PackedGlyph* table, int x, int y, const char* text,
+                      std::vector<GLfloat>* out) {
     for (const char* c = text; *c; c++) {
         const PackedGlyph& g = table[*c - HALO_FIRST];
         if (g.w) {
             const float x0 = float(x + g.x), y0 = float(y + g.y);
             const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
-            glTexCoord2f(g.s0, g.t0);
-            glVertex2f(x0, y0);
-            glTexCoord2f(g.s1, g.t0);
-            glVertex2f(x1, y0);
-            glTexCoord2f(g.s1, g.t1);
-            glVertex2f(x1, y1);
-            glTexCoord2f(g.s0, g.t1);
-            glVertex2f(x0, y1);
+            if (out) {
+                out->insert(out->end(), {x0, y0, g.s0, g.t0, x1, y0, g.s1, g.t0, x1, y1, g.s1, g.t1,
+                                         x0, y1, g.s0, g.t1});
+            } else {
+                glTexCoord2f(g.s0, g.t0);
+                glVertex2f(x0, y0);
+                glTexCoord2f(g.s1, g.t0);
+                glVertex2f(x1, y0);
+                glTexCoord2f(g.s1, g.t1);
+                glVertex2f(x1, y1);
+                glTexCoord2f(g.s0, g.t1);
+                glVertex2f(x0, y1);
+            }
         }
         x += g.advance;
     }
-    glEnd();
+}
+
+// The held quads, with texturing and blending on and their texture bound, as printing them
+// one by one leaves things; the current colour, `current`, stays.
+void draw_held(const GLfloat* current) {
+    if (held.quads.empty())
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, held.texture);
+    const bool recolour = !std::equal(current, current + 4, held.colour);
+    if (recolour)
+        glColor4fv(held.colour);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), held.quads.data());
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(GLfloat), held.quads.data() + 2);
+    glDrawArrays(GL_QUADS, 0, GLsizei(held.quads.size() / 4));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (recolour)
+        glColor4fv(current);
+    held.quads.clear();
+}
+
+} // namespace
+
+void glyph_quads_flush() {
+    if (held.quads.empty())
+        return;
+    GLfloat current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    draw_held(current);
+}
+
+void glyph_quads_hold(bool on) {
+    if (!on)
+        glyph_quads_flush();
+    held.on = on;
+}
+
+void glyph_quads_draw(unsigned texture, const PackedGlyph* table, int x, int y, const char* text) {
+    if (!held.on) {
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBegin(GL_QUADS);
+        emit_glyph_quads(table, x, y, text, nullptr);
+        glEnd();
+        return;
+    }
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (held.texture != texture || !std::equal(colour, colour + 4, held.colour))
+        draw_held(colour);
+    held.texture = texture;
+    std::copy(colour, colour + 4, held.colour);
+    emit_glyph_quads(table, x, y, text, &held.quads);
 }
 
 int glyph_texels_pack(int width, int rows, PackedGlyph* table,

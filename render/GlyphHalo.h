@@ -25,9 +25,25 @@ struct PackedGlyph {
     int advance;    // px
     float s0, t0, s1, t1;
 };
-// Draws text as one batch of quads from a table of packed glyphs for HALO_FIRST to HALO_LAST,
-// with their texture bound; the caller has checked that every character is in the table.
-void glyph_quads_draw(const PackedGlyph* table, int x, int y, const char* text);
+// Draws text as one batch of quads from a table of packed glyphs for HALO_FIRST to HALO_LAST in
+// `texture`, in the current colour, with texturing and blending on; the caller has checked that
+// every character is in the table.
+void glyph_quads_draw(unsigned texture, const PackedGlyph* table, int x, int y, const char* text);
+// While on, the quads of consecutive strings in the same texture and colour are held and drawn
+// together, in order, as one draw: when the texture or colour changes, at glyph_quads_flush and
+// when it is turned off (a frame's HUD is then two draws instead of two dozen; every draw costs
+// the software rasteriser far more than a string's few pixels). Between on and off only
+// packed-glyph text may be drawn, or anything else after glyph_quads_flush.
+void glyph_quads_hold(bool on);
+void glyph_quads_flush();
+
+// Holds the packed-glyph text printed during its life.
+struct GlyphQuadsHold {
+    GlyphQuadsHold() { glyph_quads_hold(true); }
+    ~GlyphQuadsHold() { glyph_quads_hold(false); }
+    GlyphQuadsHold(const GlyphQuadsHold&) = delete;
+    GlyphQuadsHold& operator=(const GlyphQuadsHold&) = delete;
+};
 // Packs glyphs into the texels of a texture `width` wide and at least `rows` high (rounded up
 // to a power of two), which it returns: table[i]'s coverage, w by h row by row at coverage[i],
 // goes to its place at[i] (texels), and its texture coordinates are set. Glyphs of w 0 are

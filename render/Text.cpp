@@ -534,6 +534,7 @@ namespace {
 // Draws text literally, starting at x; the text is passed through "%s" so a percent sign in
 // it is drawn as it stands.
 int print_at(FONT* f, int x, int y, const char* text) {
+    glyph_quads_flush(); // held packed-glyph text was printed before this
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -553,11 +554,7 @@ bool print_strip(FONT* f, int x, int y, const char* text) {
         if (*c < STRIP_FIRST || *c > STRIP_LAST)
             return false;
     const GlyphStrip& strip = it->second;
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, strip.texture);
-    glyph_quads_draw(strip.glyphs, x, y, text);
+    glyph_quads_draw(strip.texture, strip.glyphs, x, y, text);
     return true;
 }
 

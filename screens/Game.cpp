@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "characters/Pig.h"
+#include "render/GlyphHalo.h"
 #include "render/Text.h"
 #include "platform/Settings.h"
 #include "screens/Cutscene.h"
@@ -219,10 +220,11 @@ void Game::Draw(BITMAP* bmp) {
     DrawHud();
 }
 
-// Drawn every frame of play, so each string goes out as one batch, on a light halo that keeps
-// the black text readable over dark soil as well as over sky and clouds: the halos of every
-// string first, then the text.
+// Drawn every frame of play, on a light halo that keeps the black text readable over dark soil
+// as well as over sky and clouds: the halos of every string first, as one draw, then the text,
+// as another.
 void Game::DrawHud() {
+    const GlyphQuadsHold together;
     for (const bool halos : {true, false}) {
         text_halo_pass(halos);
         text_color(0, 0, 0);

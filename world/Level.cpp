@@ -274,7 +274,33 @@ struct BandRun {
     bool open = false;
 };
 
-static void draw_bands(BITMAP* bmp, const BandRun& run, int camY) {
+// Neighbouring flat columns (the same height at both edges) whose bodies have one colour and
+// one bottom: their bodies are drawn as one rectangle, two triangles instead of two a column,
+// when the run ends. On flat ground no column's strip reaches below the top of its body right
+// of the column, so the strips drawn in between cover none of the rectangle's pixels, and the
+// picture is the same as with the bodies drawn column by column.
+struct BodyRun {
+    int x1 = 0, x2 = 0, top = 0, bottom = 0; // screen px
+    int colour = 0;
+    bool open = false;
+};
+
+static void draw_bodies(BITMAP* bmp, BodyRun& run) {
+    if (!run.open)
+        return;
+    int body[8] = {run.x1, run.top, run.x2, run.top, run.x2, run.bottom, run.x1, run.bottom};
+    gl_polygon(bmp, 4, body, run.colour);
+    run.open = false;
+}
+
+struct TerrainRuns {
+    BandRun bands;
+    BodyRun bodies;
+};
+
+static void draw_bands(BITMAP* bmp, TerrainRuns& runs, int camY) {
+    draw_bodies(bmp, runs.bodies);
+    const BandRun& run = runs.bands;
     if (!run.open)
         return;
     int64_t y = run.top, b = (run.top + camY) / BAND;
@@ -289,10 +315,10 @@ static void draw_bands(BITMAP* bmp, const BandRun& run, int camY) {
         gl_rectfill(bmp, run.x1, int(y), run.x2, int(y + BAND), ground_col[(b + run.c) & 1]);
 }
 
-// Draws the column's strip and body, and adds its bands to the run (drawing the run first when
-// the column does not continue it).
+// Draws the column's strip and body (or adds a flat column's body to the run of bodies), and
+// adds its bands to the run (drawing the run first when the column does not continue it).
 static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, int camY,
-                        BandRun& run) {
+                        TerrainRuns& runs) {
     const int X = screen_coord(int64_t(COLUMN_WIDTH) * i - camX);
     const int Y0 = screen_coord(int64_t(h0) - camY), Y1 = screen_coord(int64_t(h1) - camY);
     int strip[10] = {X,       Y0, X + 16, Y0 - FRINGE_HEIGHT, X + 19, Y1 - FRINGE_HEIGHT, X + 3,
@@ -303,14 +329,28 @@ static void draw_column(BITMAP* bmp, int i, int h0, int h1, int kind, int camX, 
     const int64_t T = int64_t(Y0) + 160 - ((int64_t(h0) + 32) % BAND);
     const int c = (i / 32) % 2;
     const int64_t bodyBand = (T + camY) / BAND - 1;
-    int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, screen_coord(T), X, screen_coord(T)};
-    gl_polygon(bmp, 4, body, kind == GROUND_ICE ? ice_col[2] : ground_col[(bodyBand + c) & 1]);
+    const int bodyColour = kind == GROUND_ICE ? ice_col[2] : ground_col[(bodyBand + c) & 1];
+    BodyRun& bodies = runs.bodies;
+    if (Y0 == Y1) {
+        const int top = Y0 + 32, bottom = screen_coord(T);
+        if (!(bodies.open && bodies.x2 == X && bodies.top == top && bodies.bottom == bottom &&
+              bodies.colour == bodyColour)) {
+            draw_bodies(bmp, bodies);
+            bodies = {X, X, top, bottom, bodyColour, true};
+        }
+        bodies.x2 = X + COLUMN_WIDTH;
+    } else {
+        draw_bodies(bmp, bodies);
+        int body[8] = {X, Y0 + 32, X + 4, Y1 + 32, X + 4, screen_coord(T), X, screen_coord(T)};
+        gl_polygon(bmp, 4, body, bodyColour);
+    }
 
+    BandRun& run = runs.bands;
     if (run.open && run.top == T && run.c == c && run.x2 == X) {
         run.x2 = X + COLUMN_WIDTH;
         return;
     }
-    draw_bands(bmp, run, camY);
+    draw_bands(bmp, runs, camY);
     run.x1 = X;
     run.x2 = X + COLUMN_WIDTH;
     run.top = T;
@@ -374,10 +414,10 @@ void Level::Draw(BITMAP* bmp, int camX, int camY) {
     {
         const OpaqueFill opaque;
         gl_hold_polygons(true);
-        BandRun run;
+        TerrainRuns runs;
         for (int i = start; i < last; i++)
-            draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, run);
-        draw_bands(bmp, run, camY);
+            draw_column(bmp, i, heights[i], heights[i + 1], kinds[i], camX, camY, runs);
+        draw_bands(bmp, runs, camY);
         gl_hold_polygons(false);
     }
     // Only food that can show: a lying item far off the screen costs nothing.

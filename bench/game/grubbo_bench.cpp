@@ -48,6 +48,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/Pacing.h"
 #include "platform/Rasteriser.h"
+#include "platform/Screenshot.h"
 #include "platform/Timer.h"
 #include "program/FrameLoop.h"
 #include "screens/Menu.h"
@@ -258,21 +259,26 @@ void BM_PlayFrame(benchmark::State& state) {
     state.counters["things_in_view"] = scene.view.things;
 }
 
-// One whole play frame: Update, Draw and the flip. Kept out of line so that callgrind can count
-// it by name.
-[[gnu::noinline]] void play_frame() {
+// One whole play frame: Update, Draw and the flip; with a file name, the picture is saved there
+// before the flip. Kept out of line so that callgrind can count it by name.
+[[gnu::noinline]] void play_frame(const char* shot = nullptr) {
     glClear(GL_COLOR_BUFFER_BIT);
     game.Update(1.0f / 60);
     game.Draw(screen);
     display_present();
+    std::string why;
+    if (shot && !screenshot_save(shot, why))
+        fprintf(stderr, "grubbo_bench: %s: %s\n", shot, why.c_str());
     allegro_gl_flip();
 }
 
-// grubbo_bench --frames TIMES N: N play frames on the hen house TIMES as long and nothing else,
-// for counting what a frame costs whatever the machine's load, the driver's rasterising with it
-// when it keeps to one thread (LP_NUM_THREADS=0), as in
+// grubbo_bench --frames TIMES N [SHOT]: N play frames on the hen house TIMES as long and nothing
+// else, for counting what a frame costs whatever the machine's load, the driver's rasterising
+// with it when it keeps to one thread (LP_NUM_THREADS=0), as in
 //   valgrind --tool=callgrind --toggle-collect='*play_frame*' grubbo_bench --frames 100 200
-int count_frames(int times, int n) {
+// The last frame's picture goes to SHOT (a .bmp) where one is named: a change to the drawing
+// that is meant to keep the pixels can be checked against the picture from before it.
+int count_frames(int times, int n, const char* shot) {
     Scene scene;
     if (!scene.Load(0, times))
         return 1;
@@ -280,7 +286,7 @@ int count_frames(int times, int n) {
     warm_up(scene);
     for (int i = 0; i < n; i++) {
         scene.Reset();
-        play_frame();
+        play_frame(i == n - 1 ? shot : nullptr);
     }
     fprintf(report, "%d play frames, level00.map %d times as long; food put back %d times\n", n,
             times, scene.refills);
@@ -1326,7 +1332,7 @@ int main(int argc, char** argv) {
     install_keyboard();
     level = new Level();
     if (argc > 3 && strcmp(argv[1], "--frames") == 0)
-        return count_frames(atoi(argv[2]), atoi(argv[3]));
+        return count_frames(atoi(argv[2]), atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
     if (argc > 2 && strcmp(argv[1], "--display-changes") == 0)
         return display_changes(atoi(argv[2]));
 

@@ -229,6 +229,51 @@ TEST_F(ShippedFonts, HeldTextIsDrawnAsPrintedOneStringAtATime) {
     }
 }
 
+TEST_F(ShippedFonts, HeldHalosAndBatchedTextAreDrawnAsPrintedOneStringAtATime) {
+    // As the HUD prints: the halos of every string, then the strings, here with fonts and
+    // colours changing from line to line, lines overlapping (their order shows) and a string
+    // beyond ASCII, which goes out on its own, in its place. The colour last set stays set.
+    FONT* fonts[3] = {};
+    for (int i = 0; i < 3; i++) {
+        fonts[i] = text_load_font(font_path(shipped_fonts[i]).c_str(), shipped_fonts[i].size);
+        ASSERT_NE(fonts[i], nullptr);
+    }
+    auto draw = [&]() {
+        gl_test_reset();
+        glClearColor(0.03125f, 0.75f, 0.9140625f, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const bool halos : {true, false}) {
+            text_halo_pass(halos);
+            int y = 3;
+            for (int i = 0; i < 12; i++) {
+                text_color(i % 3 ? 0 : 255, i % 2 ? 0 : 128, 40 * i);
+                FONT* f = fonts[i % 4 == 3 ? 1 : i % 2 * 2];
+                text_print_batched(f, 10 + 3 * i, y, 0, "%s", lines[i % 9]);
+                text_print_right_batched(f, SCREEN_W - 10, y, "%s", lines[(i + 4) % 9]);
+                if (i == 6)
+                    text_print_batched(f, 12 + 3 * i, y + 2, 0, "\xc3\xa9t\xc3\xa9 %d", i);
+                y += text_height(f) / 2;
+            }
+            text_color(10, 20, 30);
+        }
+        return gl_test_screen();
+    };
+    const std::vector<Rgb> want = draw();
+    std::vector<Rgb> held;
+    {
+        const GlyphQuadsHold hold;
+        held = draw();
+        EXPECT_GT(differing(want, held), 0u) << "the last strings are still held";
+    }
+    EXPECT_EQ(differing(want, gl_test_screen()), 0u);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0] * 255, 10);
+    EXPECT_FLOAT_EQ(colour[2] * 255, 30);
+    for (FONT* f : fonts)
+        text_destroy_font(f);
+}
+
 TEST_F(ShippedFonts, AHaloLightensTheGroundRightRoundTheTextAndNothingElse) {
     // Black text on the darkest soil brown: without a halo it hardly shows. With one, the ground
     // next to every glyph turns light, the glyphs stay black, and nothing beyond the halo's reach

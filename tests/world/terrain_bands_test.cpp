@@ -84,6 +84,15 @@ TEST(TerrainBands, MergedBandsEqualPerColumnBands) {
          [](int c) -> int { return c % 5; }},
         {"band boundaries", [](int c) -> int { return 96 + 128 * ((c / 9) % 4) - (c % 9 == 4); },
          [](int) -> int { return GROUND_GRASS; }},
+        // Flat stretches (their bodies are drawn together) ended by one-pixel steps, cliffs up
+        // and down beside them, ice inside them and the 32-column shade change.
+        {"flat stretches",
+         [](int c) -> int {
+             const int stretch = c / 7;
+             return stretch % 5 == 3 ? 260 + 70 * (c % 7)
+                                     : 300 - 90 * (stretch % 4 == 1) + (stretch % 3);
+         },
+         [](int c) -> int { return c % 11 == 5 ? GROUND_ICE : (c / 13) % 4; }},
     };
     // Cameras put the screen's bottom edge on, just above and just below band boundaries, and
     // start the column range at 0, mid-square and at the level's last columns.

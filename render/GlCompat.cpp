@@ -1,10 +1,13 @@
 #include "render/GlCompat.h"
 
 #include <alleggl.h>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/Datafile.h"
+#include "platform/Display.h"
 
 // Keys hold bitmap addresses as well as small indices, so they are ordered over their full
 // width: cutting them to 32 bits would let two bitmaps share one texture.
@@ -26,6 +29,28 @@ BITMAP* same_bitmap(const DATAFILE* from, int index, const BITMAP* like) {
     return b && b->w == like->w && b->h == like->h ? b : nullptr;
 }
 
+// The box of a picture's pixels that are not the mask colour (px from its top left, right and
+// bottom edges exclusive), by texture: only there can drawing it change the screen, as its
+// other texels are (0, 0, 0, 0) and blend to nothing.
+struct InkBox {
+    int x0, y0, x1, y1;
+};
+std::map<GLuint, InkBox> ink_boxes;
+
+InkBox ink_box(BITMAP* b) {
+    const int mask = bitmap_mask_color(b);
+    InkBox box{b->w, b->h, 0, 0};
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w; x++)
+            if (getpixel(b, x, y) != mask) {
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x + 1);
+                box.y1 = std::max(box.y1, y + 1);
+            }
+    return box;
+}
+
 } // namespace
 
 void gl_install_textures() {
@@ -33,6 +58,7 @@ void gl_install_textures() {
     if (!data)
         return;
     texture.clear();
+    ink_boxes.clear();
     bool released = false;
     for (int i = 0; data[i].type != DAT_END && !released; i++)
         released = data[i].type == DAT_BITMAP && !bitmap_has_pixels(data[i].dat);
@@ -50,6 +76,7 @@ void gl_install_textures() {
         unsigned name = allegro_gl_make_masked_texture(source);
         texture[reinterpret_cast<uintptr_t>(bmp)] = name;
         texture[static_cast<uintptr_t>(i)] = name;
+        ink_boxes[name] = ink_box(source);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -152,11 +179,13 @@ constexpr QuadCoords mirrored = {{1, 0, 0, 1}, {1, 1, 0, 0}};
 constexpr QuadCoords upside_down = {{0, 1, 1, 0}, {0, 0, 1, 1}};
 
 // An unknown key is entered with texture 0, so a missing picture draws untextured.
-void bind_texture(uintptr_t key) {
+GLuint bind_texture(uintptr_t key) {
     if (textures_due)
         gl_install_textures();
+    const GLuint name = texture[key];
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture[key]);
+    glBindTexture(GL_TEXTURE_2D, name);
+    return name;
 }
 
 void emit_quad_i(const QuadCoords& c, int x, int y, int w, int h) {
@@ -181,9 +210,74 @@ void emit_quad_f(const QuadCoords& c, int x, int y, int w, int h) {
     glEnd();
 }
 
+bool turning = false; // drawn by pivot, under a turned matrix: screen boxes are unknown
+
+// Screen pixels a texel box can reach: linear filtering spreads a texel over its neighbours,
+// and the projection sits a fraction of a pixel off the grid.
+constexpr int INK_REACH = 2; // px
+
+// A picture's quad drawn only within the screen box its ink can reach, when that leaves out
+// enough of it to pay for the scissor: the same quad, so every pixel drawn is sampled exactly
+// as before, and the pixels left out would have blended to what they show. A large picture
+// (hills, clouds, a barn) is mostly transparent margin round its ink, which a software
+// rasteriser samples and blends pixel by pixel all the same.
+template <typename Emit>
+void draw_inked(GLuint name, int x, int y, int w, int h, const QuadCoords& c, Emit emit) {
+    const auto found = ink_boxes.find(name);
+    if (turning || found == ink_boxes.end()) {
+        emit();
+        return;
+    }
+    InkBox b = found->second;
+    if (b.x1 <= b.x0 || b.y1 <= b.y0)
+        return;      // nothing but mask: drawing it changes nothing
+    if (c.s[0] != 0) // mirrored
+        b = {w - b.x1, b.y0, w - b.x0, b.y1};
+    if (c.t[0] == 0) // upside down
+        b = {b.x0, h - b.y1, b.x1, h - b.y0};
+    const int64_t x0 = std::max<int64_t>(int64_t(x) + b.x0 - INK_REACH, 0);
+    const int64_t y0 = std::max<int64_t>(int64_t(y) + b.y0 - INK_REACH, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + b.x1 + INK_REACH, SCREEN_W);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + b.y1 + INK_REACH, SCREEN_H);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const int64_t whole = (std::min<int64_t>(int64_t(x) + w, SCREEN_W) - std::max(x, 0)) *
+                          (std::min<int64_t>(int64_t(y) + h, SCREEN_H) - std::max(y, 0));
+    if ((x1 - x0) * (y1 - y0) * 10 > whole * 9) {
+        emit();
+        return;
+    }
+    // Window coordinates count up from the bottom, unless the frames are drawn top-down.
+    int box[4] = {int(x0), display_rows_top_down() ? int(y0) : SCREEN_H - int(y1), int(x1 - x0),
+                  int(y1 - y0)};
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLint outer[4] = {0, 0, 0, 0};
+    if (scissored) {
+        glGetIntegerv(GL_SCISSOR_BOX, outer);
+        const int left = std::max(box[0], outer[0]), bottom = std::max(box[1], outer[1]);
+        const int right = std::min(box[0] + box[2], outer[0] + outer[2]);
+        const int top = std::min(box[1] + box[3], outer[1] + outer[3]);
+        if (right <= left || top <= bottom)
+            return;
+        box[0] = left;
+        box[1] = bottom;
+        box[2] = right - left;
+        box[3] = top - bottom;
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glScissor(box[0], box[1], box[2], box[3]);
+    emit();
+    if (scissored)
+        glScissor(outer[0], outer[1], outer[2], outer[3]);
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
 void draw_bitmap(BITMAP* sprite, int x, int y, const QuadCoords& c) {
-    bind_texture(reinterpret_cast<uintptr_t>(sprite));
-    emit_quad_i(c, x, y, sprite->w, sprite->h);
+    const GLuint name = bind_texture(reinterpret_cast<uintptr_t>(sprite));
+    draw_inked(name, x, y, sprite->w, sprite->h, c,
+               [&] { emit_quad_i(c, x, y, sprite->w, sprite->h); });
 }
 
 // An index that names no bitmap of the datafile draws nothing.
@@ -191,8 +285,8 @@ void draw_index(int index, int x, int y, const QuadCoords& c) {
     BITMAP* bmp = datafile_bitmap(index);
     if (!bmp)
         return;
-    bind_texture(static_cast<uintptr_t>(index));
-    emit_quad_f(c, x, y, bmp->w, bmp->h);
+    const GLuint name = bind_texture(static_cast<uintptr_t>(index));
+    draw_inked(name, x, y, bmp->w, bmp->h, c, [&] { emit_quad_f(c, x, y, bmp->w, bmp->h); });
 }
 
 constexpr double pi = 3.141592653589793;
@@ -217,7 +311,9 @@ void pivot(int x, int y, int w, int px, int py, float deg, SpriteTint tint, Draw
     glPushMatrix();
     glTranslatef(float(x), float(y), 0);
     glRotatef(deg, 0, 0, 1);
+    turning = true;
     draw(hw - 2 * px, -py);
+    turning = false;
     glPopMatrix();
     if (tinted) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env);

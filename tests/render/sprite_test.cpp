@@ -476,3 +476,105 @@ TEST(Primitives, PolygonFillsItsCornersAndNoCornersDrawNothing) {
 }
 
 } // namespace
+
+// Pictures mostly transparent round their ink ------------------------------------------------
+
+// A picture whose ink, a few shapes of several colours, sits off centre in a wide transparent
+// margin (as a hill's or a cloud's does), and one that is nothing but mask colour.
+class InkedPictures : public testing::Test {
+  protected:
+    static constexpr int W = 96, H = 64;
+    void SetUp() override {
+        saved = data;
+        inked = create_bitmap_ex(32, W, H);
+        clear_to_color(inked, MASK_COLOR_32);
+        circlefill(inked, 30, 40, 12, makecol32(200, 40, 40));
+        rectfill(inked, 36, 20, 52, 30, makecol32(40, 200, 90));
+        putpixel(inked, 60, 12, makecol32(250, 250, 20)); // a lone pixel near the top
+        empty = create_bitmap_ex(32, 40, 40);
+        clear_to_color(empty, MASK_COLOR_32);
+        objects[0] = {inked, DAT_BITMAP, 0, nullptr};
+        objects[1] = {empty, DAT_BITMAP, 0, nullptr};
+        objects[2] = {nullptr, DAT_END, 0, nullptr};
+        data = objects;
+        gl_install_textures();
+    }
+    void TearDown() override {
+        data = saved;
+        texture.clear();
+        destroy_bitmap(inked);
+        destroy_bitmap(empty);
+    }
+
+    // A ground of many colours for the pictures to blend over.
+    static void ground() {
+        gl_test_reset();
+        for (int y = 0; y < SCREEN_H; y += 20)
+            for (int x = 0; x < SCREEN_W; x += 20)
+                gl_rectfill(screen, x, y, x + 20, y + 20,
+                            makecol(x * 255 / SCREEN_W, y * 255 / SCREEN_H, (x + y) % 256));
+    }
+
+    DATAFILE objects[3] = {};
+    BITMAP* inked = nullptr;
+    BITMAP* empty = nullptr;
+    DATAFILE* saved = nullptr;
+};
+
+TEST_F(InkedPictures, DrawnOnlyRoundTheirInkTheyLeaveTheSamePixels) {
+    // Each call against the same picture drawn through a pivot at no angle, which draws the
+    // whole quad: in the middle of the screen, across each edge and corner, and under a
+    // scissor of the caller's own, which stays as it was.
+    struct Call {
+        const char* what;
+        std::function<void(int, int)> plain, whole;
+    } calls[] = {
+        {"by index", [](int x, int y) { gl_draw_sprite_ex(0, x, y); },
+         [](int x, int y) { gl_pivot_sprite_ex(0, x - W / 2, y, 0, 0, 0); }},
+        {"by index, mirrored", [](int x, int y) { gl_draw_sprite_h_flip_ex(0, x, y); },
+         [](int x, int y) { gl_pivot_sprite_h_flip_ex(0, x - W / 2, y, 0, 0, 0); }},
+        {"bitmap", [this](int x, int y) { gl_draw_sprite(screen, inked, x, y); },
+         [this](int x, int y) { gl_pivot_sprite(screen, inked, x - W / 2, y, 0, 0, 0); }},
+        {"bitmap, mirrored", [this](int x, int y) { gl_draw_sprite_h_flip(screen, inked, x, y); },
+         [this](int x, int y) { gl_pivot_sprite_h_flip(screen, inked, x - W / 2, y, 0, 0, 0); }},
+        {"bitmap, upside down",
+         [this](int x, int y) { gl_draw_sprite_v_flip(screen, inked, x, y); },
+         [this](int x, int y) { gl_pivot_sprite_v_flip(screen, inked, x - W / 2, y, W, H, 0); }},
+    };
+    const int places[][2] = {
+        {300, 200},           {-40, 250}, {SCREEN_W - 50, 100},          {200, -45},
+        {400, SCREEN_H - 20}, {-60, -30}, {SCREEN_W - 30, SCREEN_H - 10}};
+    for (const bool ownScissor : {false, true}) {
+        for (const Call& c : calls)
+            for (const auto& at : places) {
+                SCOPED_TRACE(testing::Message() << c.what << " at " << at[0] << "," << at[1]
+                                                << (ownScissor ? ", under a scissor" : ""));
+                auto draw = [&](const std::function<void(int, int)>& call) {
+                    ground();
+                    if (ownScissor) {
+                        glScissor(at[0] + 20, SCREEN_H - at[1] - 50, 45, 36);
+                        glEnable(GL_SCISSOR_TEST);
+                    }
+                    call(at[0], at[1]);
+                    const bool scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+                    GLint box[4];
+                    glGetIntegerv(GL_SCISSOR_BOX, box);
+                    glDisable(GL_SCISSOR_TEST);
+                    EXPECT_EQ(scissorOn, ownScissor);
+                    if (ownScissor) {
+                        EXPECT_EQ(box[0], at[0] + 20);
+                    }
+                    return gl_test_screen();
+                };
+                const std::vector<Rgb> want = draw(c.whole);
+                EXPECT_TRUE(draw(c.plain) == want);
+            }
+    }
+    // The picture with no ink changes nothing.
+    ground();
+    const std::vector<Rgb> before = gl_test_screen();
+    gl_draw_sprite_ex(1, 100, 100);
+    gl_draw_sprite(screen, empty, 300, 300);
+    EXPECT_TRUE(gl_test_screen() == before);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}

@@ -39,10 +39,12 @@ std::map<GLuint, InkBox> ink_boxes;
 
 InkBox ink_box(BITMAP* b) {
     const int mask = bitmap_mask_color(b);
+    const bool words = bitmap_color_depth(b) == 32 && is_memory_bitmap(b);
     InkBox box{b->w, b->h, 0, 0};
     for (int y = 0; y < b->h; y++)
         for (int x = 0; x < b->w; x++)
-            if (getpixel(b, x, y) != mask) {
+            if ((words ? int(reinterpret_cast<const uint32_t*>(b->line[y])[x])
+                       : getpixel(b, x, y)) != mask) {
                 box.x0 = std::min(box.x0, x);
                 box.y0 = std::min(box.y0, y);
                 box.x1 = std::max(box.x1, x + 1);

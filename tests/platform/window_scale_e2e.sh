@@ -105,9 +105,9 @@ e2e_key Down Down Down
 shape_window() { # WIDTH HEIGHT
     e2e_find_window && [ "$(e2e_window_size)" = "$1 $2" ]
 }
-xdotool key --window "$E2E_WIN" Return
+e2e_send Return
 e2e_wait_for "$E2E_TIMEOUT" shape_window 960 600 || e2e_fail "no 960 x 600 window for the wide shape"
-xdotool key --window "$E2E_WIN" Return
+e2e_send Return
 e2e_wait_for "$E2E_TIMEOUT" shape_window 480 768 || e2e_fail "the tall window is $(e2e_window_size), not 480 x 768"
 read -r x y w h < <(placed)
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] ||

@@ -17,7 +17,7 @@ e2e_start_game "$GRUBBO_BINARY" "$run"
 e2e_step "the horse pastures picked"
 e2e_key Return space space space space space space space space Down
 # The box holds the frame loop until it is dismissed, so this key is not waited for.
-xdotool key --window "$E2E_WIN" Return
+e2e_send Return
 e2e_dismiss_message 30 || e2e_fail "no message box for the refused level"
 e2e_wait_log '^Error reading level01\.map: ' 10 || e2e_fail "no line names the refused file"
 menu_shown "after the message"
@@ -26,7 +26,7 @@ menu_shown "after the message"
 
 e2e_step "Resume Game, the file still refused"
 e2e_key Return # the menu opens on "Resume Game"
-xdotool key --window "$E2E_WIN" Return
+e2e_send Return
 e2e_dismiss_message 30 || e2e_fail "no message box for the second refusal"
 menu_shown "after the second message"
 [ "$(opened)" = 2 ] || e2e_fail "level01.map was opened $(opened) times, not 2"

@@ -35,7 +35,8 @@
 #                  e2e_find_window, e2e_close_window, e2e_dismiss_message [SECONDS],
 #                  e2e_wait_exit [SECONDS], e2e_stop, e2e_cleanup,
 #                  e2e_write_hiscore FILE SCORE [SIZE]
-#   keys           e2e_key KEY..., e2e_keydown KEY..., e2e_keyup KEY..., e2e_sync [--may-end] [WHAT],
+#   keys           e2e_key KEY..., e2e_send KEY..., e2e_keydown KEY..., e2e_keyup KEY...,
+#                  e2e_sync [--may-end] [WHAT],
 #                  e2e_run_right COUNT, e2e_into_hen_house
 #   waiting        e2e_wait_for SECONDS CHECK..., e2e_wait_log PATTERN [SECONDS],
 #                  e2e_wait_level_loads COUNT, e2e_level_loads
@@ -114,8 +115,19 @@ _e2e_xdotool() {
 # change, or a window the game replaced while it started, leaves E2E_WIN naming one that is
 # no more.
 _e2e_to_window() { # ACTION KEY...
-    local action=$1
+    local action=$1 k
     shift
+    if [ "$action" = key ]; then
+        # Pressed and released apart: a press can make the game open another window (a display
+        # change) before the release arrives, and then the press has counted; the release goes
+        # to the window shown by then, if any, so no key is left held.
+        for k in "$@"; do
+            _e2e_to_window keydown "$k" || return 1
+            _e2e_xdotool keyup --window "$E2E_WIN" "$k" ||
+                { e2e_find_window && _e2e_xdotool keyup --window "$E2E_WIN" "$k"; } || true
+        done
+        return 0
+    fi
     _e2e_xdotool "$action" --window "$E2E_WIN" "$@" && return 0
     local old=$E2E_WIN
     e2e_find_window && [ "$E2E_WIN" != "$old" ] || return 1
@@ -415,6 +427,13 @@ e2e_key() {
         _e2e_to_window key "$k" || e2e_fail "key $k ($n of '$*'): xdotool could not send it"
         e2e_sync $end "key $k ($n of '$*')" || return 0
     done
+}
+
+# Sends keys to the game's window and returns at once, without waiting for a frame that took
+# them: for a key after which the game opens another window, whose frames the old one never
+# shows. A window gone since it was found is looked for again, as for e2e_key.
+e2e_send() {
+    _e2e_to_window key "$@" || e2e_fail "keys '$*': xdotool could not send them"
 }
 
 # Holds and releases keys (held keys are what the pig's running and jumping read); each

@@ -186,7 +186,7 @@ Difference compare(const Pixels& a, const Pixels& b) {
 // screen's own size shows; the pictures, filtered from their textures, within one step of a
 // colour in a few texels.
 TEST_F(ScaledWindow, DrawsThePixelsAWindowOfItsOwnSizeDraws) {
-    Pixels text[2], pictures[2];
+    Pixels text[2], pictures[2], large[2];
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(i ? "scale 2" : "scale 1");
         display_scale_choice = float(i + 1);
@@ -212,6 +212,22 @@ TEST_F(ScaledWindow, DrawsThePixelsAWindowOfItsOwnSizeDraws) {
             x += b->w + 3;
         }
         pictures[i] = screenshot();
+
+        // The large ones too (hills, clouds, the farmhouse), whose transparent margins are left
+        // out through a scissor: its box must fall where the picture is, rows top-down or not.
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int index = 0, n = 0; data[index].type != DAT_END; index++) {
+            const BITMAP* b = datafile_bitmap(index);
+            if (!b || (b->w <= 120 && b->h <= 120))
+                continue;
+            const int px = (n * 131) % (SCREEN_W - 100) - 40, py = (n * 71) % (SCREEN_H - 100) - 30;
+            if (n % 2)
+                gl_draw_sprite_h_flip_ex(index, px, py);
+            else
+                gl_draw_sprite_ex(index, px, py);
+            n++;
+        }
+        large[i] = screenshot();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     const uint32_t sky = 0x08BFE9;
@@ -225,6 +241,13 @@ TEST_F(ScaledWindow, DrawsThePixelsAWindowOfItsOwnSizeDraws) {
                                    [&](uint32_t p) { return p != sky; })),
               20000u)
         << "few pictures were drawn";
+    EXPECT_GT(size_t(std::count_if(large[0].begin(), large[0].end(),
+                                   [&](uint32_t p) { return p != sky; })),
+              100000u)
+        << "few large pictures were drawn";
+    const Difference big = compare(large[0], large[1]);
+    EXPECT_LE(big.most, 1) << "the large pictures";
+    EXPECT_LT(big.pixels, 100u) << "the large pictures";
     EXPECT_EQ(compare(text[0], text[1]).pixels, 0u) << "the text";
     const Difference d = compare(pictures[0], pictures[1]);
     EXPECT_LE(d.most, 1) << "the pictures";

@@ -10,11 +10,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "platform/Glx.h"
 #include "platform/Window.h"
 #include "platform/XServer.h"
 
@@ -205,14 +205,8 @@ CopySubBuffer copy_sub_buffer() {
             XLOCK(); // Allegro's input thread shares the connection
             const char* extensions = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
             XUNLOCK();
-            const char* name = "GLX_MESA_copy_sub_buffer";
-            for (const char* at = extensions ? strstr(extensions, name) : nullptr; at && !copy;
-                 at = strstr(at + 1, name)) {
-                const char end = at[strlen(name)];
-                if ((at == extensions || at[-1] == ' ') && (end == ' ' || end == '\0'))
-                    copy = reinterpret_cast<CopySubBuffer>(glXGetProcAddressARB(
-                        reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-            }
+            if (glx_has_extension(extensions, "GLX_MESA_copy_sub_buffer"))
+                copy = glx_function<CopySubBuffer>("glXCopySubBufferMESA");
         }
     }
     return copy;

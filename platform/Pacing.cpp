@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Glx.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,33 +31,21 @@ int64_t period_ticks() {
         .count();
 }
 
-bool has_extension(const char* list, const char* name) {
-    const size_t n = strlen(name);
-    for (const char* p = list; p && (p = strstr(p, name)) != nullptr; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
-            return true;
-    return false;
-}
-
-template <typename Fn> Fn glx_function(const char* name) {
-    return reinterpret_cast<Fn>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
 // Which swap-interval extension took the request, or null.
 const char* request_vertical_sync(Display* dpy, GLXDrawable drawable, const char* extensions) {
-    if (has_extension(extensions, "GLX_EXT_swap_control")) {
+    if (glx_has_extension(extensions, "GLX_EXT_swap_control")) {
         using Fn = void (*)(Display*, GLXDrawable, int);
         if (Fn f = glx_function<Fn>("glXSwapIntervalEXT")) {
             f(dpy, drawable, 1);
             return "GLX_EXT_swap_control";
         }
     }
-    if (has_extension(extensions, "GLX_MESA_swap_control")) {
+    if (glx_has_extension(extensions, "GLX_MESA_swap_control")) {
         using Fn = int (*)(unsigned);
         if (Fn f = glx_function<Fn>("glXSwapIntervalMESA"); f && f(1) == 0)
             return "GLX_MESA_swap_control";
     }
-    if (has_extension(extensions, "GLX_SGI_swap_control")) {
+    if (glx_has_extension(extensions, "GLX_SGI_swap_control")) {
         using Fn = int (*)(int);
         if (Fn f = glx_function<Fn>("glXSwapIntervalSGI"); f && f(1) == 0)
             return "GLX_SGI_swap_control";
@@ -66,7 +56,7 @@ const char* request_vertical_sync(Display* dpy, GLXDrawable drawable, const char
 double refresh_rate(Display* dpy, GLXDrawable drawable, const char* extensions) {
     if (get_refresh_rate() > 0)
         return get_refresh_rate();
-    if (has_extension(extensions, "GLX_OML_sync_control")) {
+    if (glx_has_extension(extensions, "GLX_OML_sync_control")) {
         using Fn = Bool (*)(Display*, GLXDrawable, int32_t*, int32_t*);
         int32_t num = 0, den = 0;
         if (Fn f = glx_function<Fn>("glXGetMscRateOML");

@@ -218,14 +218,25 @@ struct GlyphStrip {
 
 std::map<const FONT*, GlyphStrip> strips; // by converted font
 
+bool in_font(FONT* f, int c) {
+    for (int r = 0; r < get_font_ranges(f); r++)
+        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r))
+            return true;
+    return false;
+}
+
 bool covers_printable_ascii(FONT* f) {
-    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++) {
-        bool found = false;
-        for (int r = 0; r < get_font_ranges(f) && !found; r++)
-            found = c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r);
-        if (!found)
+    for (int c = STRIP_FIRST; c <= STRIP_LAST; c++)
+        if (!in_font(f, c))
             return false;
-    }
+    return true;
+}
+
+// True when every character of text is printable ASCII, the strip's and the batches' table.
+bool printable_ascii(const char* text) {
+    for (const char* c = text; *c; c++)
+        if (*c < STRIP_FIRST || *c > STRIP_LAST)
+            return false;
     return true;
 }
 
@@ -470,24 +481,12 @@ void text_destroy_font(FONT* f) {
 
 namespace {
 
-bool in_font(FONT* f, int c) {
-    for (int r = 0; r < get_font_ranges(f); r++)
-        if (c >= get_font_range_begin(f, r) && c <= get_font_range_end(f, r))
-            return true;
-    return false;
-}
-
 // The font that draws and measures text as the whole font would: f itself while every
 // character of the text is among its ranges, else the whole font, converted at its first need
 // in the current context.
 FONT* font_for(FONT* f, const char* text) {
     const auto rest = rests.find(f);
-    if (rest == rests.end())
-        return f;
-    bool ascii = true;
-    for (const char* c = text; *c && ascii; c++)
-        ascii = *c >= STRIP_FIRST && *c <= STRIP_LAST;
-    if (ascii)
+    if (rest == rests.end() || printable_ascii(text))
         return f;
     bool beyond = false;
     for (const char* c = text; *c && !beyond;)
@@ -550,9 +549,8 @@ bool print_strip(FONT* f, int x, int y, const char* text) {
     const auto it = strips.find(f);
     if (it == strips.end())
         return false;
-    for (const char* c = text; *c; c++)
-        if (*c < STRIP_FIRST || *c > STRIP_LAST)
-            return false;
+    if (!printable_ascii(text))
+        return false;
     const GlyphStrip& strip = it->second;
     glyph_quads_draw(strip.texture, strip.glyphs, x, y, text);
     return true;

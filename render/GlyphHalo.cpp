@@ -158,26 +158,16 @@ struct HeldQuads {
 };
 HeldQuads held;
 
+// Each corner of the text's quads as x, y, s, t, in the order immediate mode sends them.
 void emit_glyph_quads(const PackedGlyph* table, int x, int y, const char* text,
-                      std::vector<GLfloat>* out) {
+                      std::vector<GLfloat>& out) {
     for (const char* c = text; *c; c++) {
         const PackedGlyph& g = table[*c - HALO_FIRST];
         if (g.w) {
             const float x0 = float(x + g.x), y0 = float(y + g.y);
             const float x1 = x0 + float(g.w), y1 = y0 + float(g.h);
-            if (out) {
-                out->insert(out->end(), {x0, y0, g.s0, g.t0, x1, y0, g.s1, g.t0, x1, y1, g.s1, g.t1,
-                                         x0, y1, g.s0, g.t1});
-            } else {
-                glTexCoord2f(g.s0, g.t0);
-                glVertex2f(x0, y0);
-                glTexCoord2f(g.s1, g.t0);
-                glVertex2f(x1, y0);
-                glTexCoord2f(g.s1, g.t1);
-                glVertex2f(x1, y1);
-                glTexCoord2f(g.s0, g.t1);
-                glVertex2f(x0, y1);
-            }
+            out.insert(out.end(), {x0, y0, g.s0, g.t0, x1, y0, g.s1, g.t0, x1, y1, g.s1, g.t1, x0,
+                                   y1, g.s0, g.t1});
         }
         x += g.advance;
     }
@@ -229,8 +219,13 @@ void glyph_quads_draw(unsigned texture, const PackedGlyph* table, int x, int y, 
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, texture);
+        std::vector<GLfloat> corners;
+        emit_glyph_quads(table, x, y, text, corners);
         glBegin(GL_QUADS);
-        emit_glyph_quads(table, x, y, text, nullptr);
+        for (size_t k = 0; k < corners.size(); k += 4) {
+            glTexCoord2f(corners[k + 2], corners[k + 3]);
+            glVertex2f(corners[k], corners[k + 1]);
+        }
         glEnd();
         return;
     }
@@ -240,7 +235,7 @@ void glyph_quads_draw(unsigned texture, const PackedGlyph* table, int x, int y, 
         draw_held(colour);
     held.texture = texture;
     std::copy(colour, colour + 4, held.colour);
-    emit_glyph_quads(table, x, y, text, &held.quads);
+    emit_glyph_quads(table, x, y, text, held.quads);
 }
 
 int glyph_texels_pack(int width, int rows, PackedGlyph* table,

@@ -207,7 +207,7 @@ FrameRun loop_run_components(std::vector<int>& keylist, float dt, const char* ov
         c->keys = &keylist;
         if (c->Update(dt))
             return FrameRun::replaced;
-        if (!cleared && active.size() == 1) {
+        if (active.size() == 1) {
             std::string before;
             const PictureChange change = loop_picture_change(*c, keylist, overlay, dt, before);
             if (change == PictureChange::none)

@@ -13,6 +13,7 @@
 #include "platform/SafeFile.h"
 #include "world/BinaryIO.h"
 #include "world/Food.h"
+#include "world/Level.h"
 #include "world/Random.h"
 
 namespace {
@@ -312,8 +313,7 @@ bool replay_read(const char* path, Replay& out, std::string& why) {
 }
 
 bool replay_fits(const Replay& r, uint64_t levelHash, std::string& why) {
-    char name[16];
-    snprintf(name, sizeof name, "level%02d.map", int(r.level));
+    const std::string name = level_file_name(int(r.level));
     if (r.levelHash != levelHash) {
         why = std::string("it was recorded on another ") + name + " than this game's";
         return false;

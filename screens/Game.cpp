@@ -28,9 +28,7 @@ Game::Game() {
 
 bool Game::Restart() {
     puts("Loading level...");
-    char name[16];
-    snprintf(name, sizeof name, "level%02d.map", currentLevel);
-    if (!level || !level->Load(name))
+    if (!level || !level->Load(level_file_name(currentLevel).c_str()))
         return false;
     EndRecording(REPLAY_UNFINISHED); // a run left for another one is still the last run
     camX = 0;

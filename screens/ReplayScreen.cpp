@@ -9,6 +9,7 @@
 #include "render/Text.h"
 #include "screens/Menu.h"
 #include "screens/Replays.h"
+#include "world/Level.h"
 
 namespace {
 
@@ -24,10 +25,9 @@ int nextDemo = 0; // the level whose demo plays next
 bool ReplayScreen::Start(const Replay& replay, const std::string& label, bool isDemo,
                          std::string& why) {
     auto lv = std::make_unique<Level>();
-    char file[16];
-    snprintf(file, sizeof file, "level%02d.map", int(replay.level));
-    if (!lv->Load(file)) {
-        why = std::string(file) + " cannot be loaded";
+    const std::string file = level_file_name(int(replay.level));
+    if (!lv->Load(file.c_str())) {
+        why = file + " cannot be loaded";
         return false;
     }
     own = std::move(lv);

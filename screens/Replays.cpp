@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Paths.h"
+#include "world/Level.h"
 
 std::string replays_best_path(int level) {
     char name[32];
@@ -22,9 +23,7 @@ std::string replays_demo_path(int level) {
 }
 
 bool replays_level_hash(int level, uint64_t& hash) {
-    char name[16];
-    snprintf(name, sizeof name, "level%02d.map", level);
-    return replay_level_hash(name, hash);
+    return replay_level_hash(level_file_name(level).c_str(), hash);
 }
 
 bool replays_load(const std::string& path, Replay& out, std::string& why) {

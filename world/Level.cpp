@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +16,12 @@
 #include "world/Random.h"
 #include "world/SceneryPicture.h"
 #include "world/SceneryIndex.h"
+
+std::string level_file_name(int n) {
+    char name[32];
+    snprintf(name, sizeof name, "level%02d.map", n);
+    return name;
+}
 
 constexpr int HEADER_BYTES = 32;
 constexpr int COLUMN_BYTES = 8;

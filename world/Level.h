@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "world/Food.h"
@@ -16,6 +17,9 @@ constexpr int FRINGE_HEIGHT = 12; // px the grass blades of the ground's surface
 // downwards as far as the level's scenery goes.
 constexpr int SCENERY_EXTENT = 100000;
 constexpr int SCENERY_LEAF = 3; // objects per leaf
+
+// The file of level n in the run folder: "level00.map" for the hen house.
+std::string level_file_name(int n);
 
 enum GroundKind { GROUND_GRASS = 0, GROUND_ICE = 1, GROUND_HAY = 2, GROUND_WOOD = 3 };
 

@@ -76,12 +76,6 @@ void set_window_attributes() {
     allegro_gl_set(AGL_SUGGEST, AGL_COLOR_DEPTH | AGL_RENDERMETHOD);
 }
 
-std::string level_name(int n) {
-    char name[16];
-    snprintf(name, sizeof name, "level%02d.map", n);
-    return name;
-}
-
 // The view of the level with the most scenery and food in it.
 struct View {
     int camX = 0, camY = 0, things = 0;
@@ -151,7 +145,7 @@ struct Scene {
     int refills = 0; // frames that found food eaten: the pig was placed within its reach
 
     bool Load(int n, int times = 1) {
-        if (!level->Load(level_name(n).c_str()))
+        if (!level->Load(level_file_name(n).c_str()))
             return false;
         view = busiest_view();
         if (times > 1)
@@ -366,7 +360,7 @@ void BM_LongPlayFrames(benchmark::State& state) {
 }
 
 void BM_LevelLoad(benchmark::State& state) {
-    const std::string name = level_name(int(state.range(0)));
+    const std::string name = level_file_name(int(state.range(0)));
     struct stat st {};
     if (stat(name.c_str(), &st) != 0) {
         state.SkipWithError("level file missing");
@@ -854,7 +848,7 @@ void summary(const Collector& c) {
             continue;
         fprintf(report,
                 "play frame, %s at its busiest view: %.3f ms = %.2f x empty frame  target <= 2.2\n",
-                level_name(n).c_str(), play * 1e3, play / empty);
+                level_file_name(n).c_str(), play * 1e3, play / empty);
         fprintf(report,
                 "    alone, with clear + flip: Level::Draw %.3f ms, pigs + arrow %.3f ms, HUD %.3f "
                 "ms; Update %.3f ms\n",
@@ -922,7 +916,7 @@ void summary(const Collector& c) {
         if (load < 0 || b == c.bytes.end())
             continue;
         fprintf(report, "Level::Load %s (%.0f KB): %.3f ms = %.1f ms per MB\n",
-                level_name(n).c_str(), b->second / 1024, load * 1e3,
+                level_file_name(n).c_str(), b->second / 1024, load * 1e3,
                 load * 1e3 / (b->second / (1024.0 * 1024.0)));
     }
 }
@@ -932,7 +926,7 @@ void summary(const Collector& c) {
 // returned against those anchored in view, and the most returned beyond them.
 void scenery_query_figures() {
     for (int n = 0; n < LEVELS; n++) {
-        if (!level->Load(level_name(n).c_str()) || !level->scenery || level->heights.empty())
+        if (!level->Load(level_file_name(n).c_str()) || !level->scenery || level->heights.empty())
             continue;
         std::list<SceneryPicture*> all;
         level->scenery->CollectAll(&all);
@@ -948,7 +942,7 @@ void scenery_query_figures() {
                 "scenery query, %s (%zu objects): a screen-sized query returns %.2f on average, "
                 "%.2f anchored in view, at most %ld beyond them (target <= %ld); the frame's "
                 "widened query %.2f\n",
-                level_name(n).c_str(), all.size(), double(c.returned) / c.views,
+                level_file_name(n).c_str(), all.size(), double(c.returned) / c.views,
                 double(c.anchored) / c.views, c.worst, CROWDING_MOST_BEYOND,
                 double(drawn) / c.views);
     }

@@ -46,9 +46,7 @@ int main(int argc, char** argv) {
             lv.Plot(c * COLUMN_WIDTH, ground, GROUND_GRASS);
         for (int i = 0; i < 3; i++)
             lv.AddFood(START_X + i, -FOOD_ABOVE, (n + i) % FOOD_KINDS);
-        char name[16];
-        snprintf(name, sizeof name, "level%02d.map", n);
-        const std::string path = std::string(argv[1]) + "/" + name;
+        const std::string path = std::string(argv[1]) + "/" + level_file_name(n);
         if (!lv.Save(path.c_str()))
             return 1;
     }

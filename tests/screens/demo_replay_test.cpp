@@ -28,12 +28,6 @@ namespace {
 const std::string run_dir = GRUBBO_RUN_DIR;
 constexpr int LEVELS = 4;
 
-std::string level_name(int n) {
-    char name[32];
-    snprintf(name, sizeof name, "level%02d.map", n);
-    return name;
-}
-
 std::string demo_path(int n) {
     char name[48];
     snprintf(name, sizeof name, "/demos/level%02d%s", n, REPLAY_EXTENSION);
@@ -78,20 +72,20 @@ Played play(const Replay& demo, Level& lv) {
 TEST(ShippedDemos, EachPlaysToExactlyItsRecordedEnd) {
     const Window window;
     for (int n = 0; n < LEVELS; n++) {
-        SCOPED_TRACE(level_name(n));
+        SCOPED_TRACE(level_file_name(n));
         Replay demo;
         std::string why;
         ASSERT_TRUE(replay_read(demo_path(n).c_str(), demo, why)) << demo_path(n) << ": " << why;
         EXPECT_EQ(demo.level, n);
         EXPECT_EQ(demo.outcome.end, REPLAY_COMPLETE) << "a demo shows a level finished";
         uint64_t hash = 0;
-        ASSERT_TRUE(replay_level_hash((run_dir + "/" + level_name(n)).c_str(), hash));
+        ASSERT_TRUE(replay_level_hash((run_dir + "/" + level_file_name(n)).c_str(), hash));
         EXPECT_TRUE(replay_fits(demo, hash, why))
             << why << "; if play or the level changed on purpose, re-record the demos with "
             << "cmake --build build --target record_demos";
         // Played all the same, so that a failure also says where the run went instead.
         Level lv;
-        ASSERT_TRUE(lv.Load((run_dir + "/" + level_name(n)).c_str()));
+        ASSERT_TRUE(lv.Load((run_dir + "/" + level_file_name(n)).c_str()));
         const Played p = play(demo, lv);
         EXPECT_TRUE(p.outcome == demo.outcome) << "recorded: " << replay_describe(demo.outcome)
                                                << "\nplayed:   " << replay_describe(p.outcome);
@@ -106,7 +100,7 @@ TEST(ShippedDemos, TheGhostRunsTheBestRunAndTouchesNothingElse) {
     std::string why;
     ASSERT_TRUE(replay_read(demo_path(0).c_str(), demo, why)) << why;
     Level lv;
-    ASSERT_TRUE(lv.Load((run_dir + "/" + level_name(0)).c_str()));
+    ASSERT_TRUE(lv.Load((run_dir + "/" + level_file_name(0)).c_str()));
     level = &lv;
     player.Restart();
     chaser.Restart();

@@ -107,7 +107,7 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
             chaser = Pig(true);
             WriteLevels();
             c.arrange();
-            d.apply(Scratch(LevelFile(c.refused).c_str()));
+            d.apply(Scratch(level_file_name(c.refused).c_str()));
             const int levelBefore = game.currentLevel;
             const std::vector<bool> doneBefore(game.completed, game.completed + AREA_COUNT);
             const size_t columnsBefore = level->heights.size();
@@ -135,7 +135,7 @@ TEST_F(LevelRefusalTest, RefusedLevelReturnsToTheMenuAndResumeTriesAgain) {
 }
 
 TEST_F(LevelRefusalTest, NewGameAfterARefusalStartsTheOpening) {
-    std::filesystem::remove(Scratch(LevelFile(0).c_str()));
+    std::filesystem::remove(Scratch(level_file_name(0).c_str()));
     cutscene.line = AREA_CHOICE_LINE;
     cutscene.selection = 0;
     screen_switch(&cutscene);

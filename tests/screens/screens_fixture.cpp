@@ -55,14 +55,8 @@ void ScreensTest::WriteLevels() {
         lv.Reset();
         for (int column = 0; column < LevelColumns(n); column++)
             lv.Plot(column * COLUMN_WIDTH, 400, GROUND_GRASS);
-        ASSERT_TRUE(lv.Save(Scratch(LevelFile(n).c_str()).c_str()));
+        ASSERT_TRUE(lv.Save(Scratch(level_file_name(n).c_str()).c_str()));
     }
-}
-
-std::string ScreensTest::LevelFile(int n) {
-    char name[16];
-    snprintf(name, sizeof name, "level%02d.map", n);
-    return name;
 }
 
 void ScreensTest::TearDown() {

@@ -29,7 +29,6 @@ class ScreensTest : public testing::Test {
     // Flat levels level00.map to level03.map in the scratch directory, told apart by their
     // column counts.
     void WriteLevels();
-    static std::string LevelFile(int n);
     static int LevelColumns(int n) { return 300 + 10 * n; }
 
     ScratchDir scratch{"screens"};

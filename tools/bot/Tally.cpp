@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "world/Level.h"
+
 namespace {
 
 float share(float part, float whole) {
     return whole > 0 ? part / whole : 0;
-}
-
-std::string level_name(int n) {
-    char name[32];
-    snprintf(name, sizeof name, "level%02d.map", n);
-    return name;
 }
 
 std::string percent(float s) {
@@ -84,7 +80,7 @@ std::vector<std::string> tally_curve_faults(const std::vector<LevelTally>& level
     std::vector<std::string> faults;
     const LevelTally* before = nullptr;
     for (const LevelTally& t : levels) {
-        const std::string name = level_name(t.level);
+        const std::string name = level_file_name(t.level);
         if (t.level == 0) {
             if (t.FinishedShare() < rules.firstFinished)
                 faults.push_back(name + " is finished in " + percent(t.FinishedShare()) +
@@ -112,13 +108,15 @@ std::vector<std::string> tally_curve_faults(const std::vector<LevelTally>& level
                              std::to_string(int(from)));
         if (before && before->level + 1 == t.level) {
             if (!(t.FinishedShare() < before->FinishedShare()))
-                faults.push_back(name + " is finished as often as " + level_name(before->level) +
-                                 " or more (" + percent(t.FinishedShare()) + " against " +
+                faults.push_back(name + " is finished as often as " +
+                                 level_file_name(before->level) + " or more (" +
+                                 percent(t.FinishedShare()) + " against " +
                                  percent(before->FinishedShare()) + ")");
             if (!(t.OnScreenShare() > before->OnScreenShare()))
                 faults.push_back(name + " shows the chaser no more than " +
-                                 level_name(before->level) + " (" + percent(t.OnScreenShare()) +
-                                 " against " + percent(before->OnScreenShare()) + ")");
+                                 level_file_name(before->level) + " (" +
+                                 percent(t.OnScreenShare()) + " against " +
+                                 percent(before->OnScreenShare()) + ")");
         }
         before = &t;
     }
